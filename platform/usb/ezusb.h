@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "platform/win/handles.h"  // GetLastError / SetLastError
 #include "platform/win/win32.h"
 
 namespace vqusb {
@@ -25,9 +27,16 @@ constexpr DWORD kIoctlReadIsoBuffer = 0x222082;      // in: 20-byte control bloc
 // Device names handled by the driver start with this prefix ("\\.\Ezusb-").
 constexpr const char* kDeviceNamePrefix = "\\\\.\\Ezusb-";
 
+// The scan head's USB identity.
+constexpr uint16_t kHeadVendorId = 0x0547;
+constexpr uint16_t kHeadProductId = 0x1002;
+constexpr DWORD kDeviceDescriptorSize = 18;
+
 // What a backend answers. Open is called by CreateFile (false: no device, the open fails),
 // Close by CloseHandle; Ioctl gets the raw DeviceIoControl buffers. For a host-to-device
 // vendor request the data to send lies in the output buffer.
+// A backend that fails a call may set the last error (SetLastError); the handle layer
+// sets ERROR_GEN_FAILURE when it did not.
 class Driver {
  public:
   virtual ~Driver() = default;
@@ -37,12 +46,72 @@ class Driver {
 };
 
 // Registers the driver's device names with CreateFile. Idempotent; the program and the
-// tests call it once at start, as installing the driver would.
+// tests call it once at start, as installing the driver would. Only device 0 exists;
+// a handle keeps the driver that was current when it was opened.
 void Install();
 
 // The process-wide driver; created from $VQ_USB at the first use unless one was set.
 std::shared_ptr<Driver> CurrentDriver();
 // Replaces the process-wide driver (null: back to the one chosen by $VQ_USB).
 void SetDriver(std::shared_ptr<Driver> driver);
+
+// Backends by name: "sim", "libusb", "none". An unknown name gives null.
+std::shared_ptr<Driver> MakeDriver(const std::string& name);
+// A backend without a device: every open fails.
+std::shared_ptr<Driver> MakeNoneDriver();
+
+// ---- Request blocks (little-endian byte layouts) --------------------------------------
+
+constexpr DWORD kVendorRequestBlockSize = 10;
+constexpr uint8_t kDirectionIn = 1;   // device to host
+constexpr uint8_t kDirectionOut = 0;  // host to device
+constexpr uint8_t kRequestTypeVendor = 2;
+constexpr uint8_t kRecipientDevice = 0;
+
+// Bytes 0 direction, 1 request type, 2 recipient, 3 reserved, 4 request code,
+// 5 reserved, 6-7 value, 8-9 index.
+struct VendorRequest {
+  uint8_t direction = kDirectionIn;
+  uint8_t requestType = kRequestTypeVendor;
+  uint8_t recipient = kRecipientDevice;
+  uint8_t request = 0;
+  uint16_t value = 0;
+  uint16_t index = 0;
+};
+
+// False when the block is missing or shorter than 10 bytes.
+bool ParseVendorRequest(const void* in, DWORD inLen, VendorRequest* out);
+void EncodeVendorRequest(const VendorRequest& request, uint8_t block[kVendorRequestBlockSize]);
+
+constexpr DWORD kIsoControlBlockSize = 20;
+constexpr DWORD kIsoPacketSize = 102;       // bytes of one profile packet
+constexpr DWORD kIsoDescriptorSize = 12;    // offset u32, length u32, status u32
+constexpr DWORD kIsoPipe = 2;
+
+// Five u32 in this order: pipe, packet size, packet count, frames per buffer, buffer count.
+struct IsoControl {
+  uint32_t pipe = kIsoPipe;
+  uint32_t packetSize = kIsoPacketSize;
+  uint32_t packetCount = 120;
+  uint32_t framesPerBuffer = 10;
+  uint32_t bufferCount = 4;
+};
+
+bool ParseIsoControl(const void* in, DWORD inLen, IsoControl* out);
+void EncodeIsoControl(const IsoControl& control, uint8_t block[kIsoControlBlockSize]);
+
+// Little-endian access to byte buffers.
+inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+inline void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
 
 }  // namespace vqusb
