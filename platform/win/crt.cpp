@@ -5,7 +5,10 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace vqwin {
 namespace {
@@ -61,6 +64,29 @@ size_t CrtDoubleLength(const char* text) {
     }
   }
   return static_cast<size_t>(p - text);
+}
+
+std::string FormatC(const char* format, ...) {
+  if (!format) return std::string();
+  const locale_t old = uselocale(CLocale());
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  char small[256];
+  const int n = std::vsnprintf(small, sizeof small, format, args);
+  std::string out;
+  if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+    out.assign(small, static_cast<size_t>(n));
+  } else if (n >= 0) {
+    std::vector<char> big(static_cast<size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), format, again);
+    out.assign(big.data(), static_cast<size_t>(n));
+  }
+  va_end(again);
+  va_end(args);
+  uselocale(old);
+  return out;
 }
 
 double CrtAtof(const char* text) {

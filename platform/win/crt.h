@@ -14,6 +14,9 @@ double CrtAtof(const char* text);
 inline int CrtAtoi(const std::string& text) { return CrtAtoi(text.c_str()); }
 inline double CrtAtof(const std::string& text) { return CrtAtof(text.c_str()); }
 
+// printf into a string in the C locale ("." decimal point whatever the process locale).
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The number of leading characters that CrtAtof reads (0 when there is no number).
 size_t CrtDoubleLength(const char* text);
 

@@ -56,3 +56,17 @@ TEST(TimeFormat, LongResultsAreNotCut) {
 }
 
 }  // namespace
+
+#include "platform/win/crt.h"
+
+namespace {
+
+TEST_F(GermanLocale, FormatCAndCrtAtofIgnoreTheDecimalComma) {
+  EXPECT_EQ(vqwin::FormatC("%5.3f|%d|%s", 632.8, -3, "M\xB2"), "632.800|-3|M\xB2");
+  EXPECT_EQ(vqwin::FormatC("%5.1f", 632.25), "632.2");  // glibc rounds exact ties to even
+  EXPECT_EQ(vqwin::FormatC("%s", std::string(1000, 'y').c_str()).size(), 1000u);
+  EXPECT_EQ(vqwin::CrtAtof("0.660"), 0.66);
+  EXPECT_EQ(vqwin::CrtAtof("0,660"), 0.0);
+}
+
+}  // namespace
