@@ -92,11 +92,13 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
     }
 
     case vqxREAD_DETECTOR: {
-      ReadHeadRecords();
+      // A read that failed answers 0 even when the images still hold valid records of an
+      // earlier read: the caller must not take them for the head's present content.
+      const bool read = ReadHeadRecords() == 1;
       head.CopyTo(rec + VQDetectorImage::kHead);
       lens.CopyTo(rec + VQDetectorImage::kLens);
       detector.CopyTo(rec + VQDetectorImage::kDetector);
-      if (head.RecordWord() >= 1 && detector.RecordWord() >= 1) {
+      if (read && head.RecordWord() >= 1 && detector.RecordWord() >= 1) {
         result = 1;
         WriteMessageWithField(msg, "READ_DETECTOR ", head.bytes + VQHeadRecord::kName, VQHeadRecord::kNameSize);
       } else {

@@ -66,6 +66,18 @@ TEST_F(HeadMemoryTest, ReadDetectorReportsAFailedReadThroughTheRecordWords) {
   EXPECT_EQ(Requests().size(), 9u) << "no chunk after the failed one";
 }
 
+TEST_F(HeadMemoryTest, ReadDetectorFailsOnAFailedReadWhateverTheImagesHeld) {
+  VQDetectorImage image;
+  ASSERT_EQ(Run(vqxREAD_DETECTOR, image.data()), 1);
+  usb().FailNth(CallMatch::Request(0xB6), 14);  // the last detector chunk
+  EXPECT_EQ(Run(vqxREAD_DETECTOR, image.data()), 0);
+  EXPECT_STREQ(msg, "Detector read failed.");
+  usb().Vanish();
+  EXPECT_EQ(Run(vqxREAD_DETECTOR, image.data()), 0);
+  EXPECT_STREQ(msg, "Detector read failed.");
+  EXPECT_EQ(image.Get<int16_t>(0), 265) << "the record still receives the images";
+}
+
 TEST_F(HeadMemoryTest, BlankMemoryGivesABoundedTerminatedName) {
   head().memory.fill(0xFF);
   VQDetectorImage image;
