@@ -1,0 +1,129 @@
+// Internal state of a device context (shared by the gdi_*.cpp files only).
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegion>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/gdi_qt.h"
+
+namespace vqgdi {
+
+int64_t RoundDiv(int64_t num, int64_t den);  // nearest, halves away from zero; den != 0
+std::shared_ptr<ObjectData> StockObjectData(int index);
+std::shared_ptr<ObjectData> StockBitmapData();
+
+// Device capabilities of a DC that is not the screen (printers and their compatible DCs).
+struct DeviceCaps {
+  int technology = DT_RASDISPLAY;
+  int horzRes = 0, vertRes = 0;
+  int dpiX = 96, dpiY = 96;
+  int physWidth = 0, physHeight = 0;
+  int offsetX = 0, offsetY = 0;
+};
+
+// Everything SaveDC keeps.
+struct DCState {
+  int mapMode = MM_TEXT;
+  POINT winOrg{0, 0}, vpOrg{0, 0};
+  SIZE winExt{1, 1}, vpExt{1, 1};
+  std::shared_ptr<ObjectData> pen, brush, font, bitmap;
+  COLORREF textColor = 0x000000;
+  COLORREF bkColor = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  UINT textAlign = TA_LEFT | TA_TOP;
+  int polyFillMode = ALTERNATE;
+  POINT current{0, 0};
+  std::optional<QRegion> clip;  // device units; none = the whole device
+};
+
+// A Qt font with its metrics, for one description at one device height.
+struct FontEntry {
+  QFont font;
+  QFontMetrics metrics;
+  int pixelSize;  // the em height in device pixels
+};
+
+struct DCImpl {
+  enum class Target { None, Device, Painter, Memory, Printer };
+
+  explicit DCImpl(CDC* o);
+  ~DCImpl();
+
+  CDC* owner;
+  Target target = Target::None;
+  DCState s;
+  std::vector<DCState> saved;
+
+  QPaintDevice* device = nullptr;
+  std::unique_ptr<QPainter> ownPainter;
+  QPainter* painter = nullptr;
+  int devWidth = 0, devHeight = 0;
+  std::optional<QRegion> baseClip;  // the clip of a borrowed painter
+
+  bool screenCaps = true;  // the screen's (injectable) capabilities, else caps
+  DeviceCaps caps;
+
+  // printing
+  QPrinter* printer = nullptr;
+  std::unique_ptr<QPrinter> ownPrinter;
+  bool preview = false;
+  bool inDoc = false;
+  int pages = 0;
+
+  std::vector<std::shared_ptr<ObjectData>> retired;  // replaced objects whose owner is gone
+
+  mutable std::shared_ptr<const FontEntry> fontCache;
+  mutable const ObjectData* fontCacheData = nullptr;
+  mutable LOGFONT fontCacheLog{};
+  mutable int fontCacheHeight = 0;
+
+  // ---- set-up
+  void Reset();                    // defaults, no painter
+  void EndPainting();              // ends an own painter, gives back a borrowed one
+  void BeginOn(QPaintDevice* dev);  // an own painter on dev
+  void SetupPainter();
+  void BindBitmap();               // memory DCs: paint on the selected bitmap
+  bool CanDraw() const { return painter != nullptr; }
+  const QImage* Image() const;     // the pixels this DC draws on, when it has them
+  QImage* MutableImage();
+  int Caps(int index) const;
+  DeviceCaps CurrentCaps() const;
+
+  // ---- mapping
+  int MapX(int x) const;
+  int MapY(int y) const;
+  QPoint Map(int x, int y) const { return QPoint(MapX(x), MapY(y)); }
+  int UnmapX(int x) const;
+  int UnmapY(int y) const;
+  QRect MapRect(int l, int t, int r, int b) const;  // normalised, right/bottom exclusive
+  int LenToDevX(int len) const;
+  int LenToDevY(int len) const;
+  int LenToLogX(int len) const;
+  int LenToLogY(int len) const;
+  void FixIsotropic();
+
+  // ---- drawing helpers
+  void ApplyClip();
+  bool HasPen() const;
+  bool HasBrush() const;
+  int PenDeviceWidth() const;  // 1 for cosmetic pens
+  QPen MakePen() const;
+  QColor BrushColor() const;
+  void SetRop(bool applies);    // the composition of ROP2 for pen and brush drawing
+  void ResetRop();
+
+  // ---- text
+  const FontEntry& Font() const;
+  QString Text(const char* text, int count) const;
+};
+
+}  // namespace vqgdi

@@ -1,0 +1,60 @@
+// Helpers of the drawing tests: the offscreen application, fixed screen metrics and
+// image canvases with a DC on them.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <memory>
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/gdi_qt.h"
+
+namespace gditest {
+
+inline void EnsureApp() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "vq_gdi_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives to the end of the process
+}
+
+// Installs screen metrics for one test and puts the previous ones back.
+class ScreenGuard {
+ public:
+  explicit ScreenGuard(int width = 1024, int height = 768, int dpi = 96)
+      : old_(vqgdi::SetScreenMetrics(vqgdi::ScreenMetrics{width, height, dpi, dpi})) {}
+  ~ScreenGuard() { vqgdi::SetScreenMetrics(old_); }
+
+ private:
+  vqgdi::ScreenMetrics old_;
+};
+
+inline QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// An image filled with one colour and a DC drawing on it.
+struct Canvas {
+  Canvas(int w, int h, COLORREF background = RGB(0, 0, 0)) : image(w, h, QImage::Format_RGB32) {
+    image.fill(Rgb(background));
+    dc = std::make_unique<CDC>(&image);
+  }
+  QRgb At(int x, int y) const { return image.pixel(x, y) | 0xFF000000u; }
+  QImage image;
+  std::unique_ptr<CDC> dc;
+};
+
+// The bounding box of the pixels that differ from the background (null when none do).
+inline QRect InkBox(const QImage& image, QRgb background) {
+  int l = image.width(), t = image.height(), r = -1, b = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) | 0xFF000000u) != (background | 0xFF000000u)) {
+        l = std::min(l, x);
+        t = std::min(t, y);
+        r = std::max(r, x);
+        b = std::max(b, y);
+      }
+  return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+}
+
+}  // namespace gditest
