@@ -1,0 +1,75 @@
+// What the measurement core asks of the view framework, through hooks that the shell
+// installs at start-up: updating all views and handing colours and the font face to the
+// drawing resources. Until the shell installs them (and in tests that do not) the calls
+// go nowhere.
+//
+// The hooks may be called from any thread that uses a data set (the GUI thread, the
+// remote-control server, the multiple-focus worker). An installed hook must not block
+// on the GUI thread when it is called from another one (post the update instead), and
+// the core never calls a hook while it holds the device lock.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/win/win32.h"
+
+namespace vqcore {
+
+// Update hints of the view manager.
+constexpr int kHintLayout = 0;
+constexpr int kHintRefresh = 1;
+constexpr int kHintStageMoved = 2;
+
+// Drawing-resource ids that the core sets.
+constexpr int kDrawColorX = 5;
+constexpr int kDrawColorY = 6;
+constexpr int kDrawColorR = 7;
+constexpr int kDrawColorBackground = 8;
+constexpr int kDrawColorPlot = 9;
+constexpr int kDrawFontFace = 19;
+
+struct ViewHooks {
+  std::function<void(int hint)> updateAllViews;                  // the view manager's UpdateAllViews
+  std::function<void(int id, COLORREF colour)> setDrawColor;     // drawing resources, ids 5 to 9
+  std::function<void(const std::string& face)> setDrawFontFace;  // drawing resources, id 19
+};
+
+namespace detail {
+struct HookStore {
+  std::mutex mutex;
+  ViewHooks hooks;
+};
+inline HookStore& Hooks() {
+  static HookStore* store = new HookStore;  // outlives static destruction
+  return *store;
+}
+template <class F>
+F CopyHook(F ViewHooks::*member) {
+  std::lock_guard<std::mutex> lock(Hooks().mutex);
+  return Hooks().hooks.*member;
+}
+}  // namespace detail
+
+// Installs the hooks (an empty member leaves that call unhandled); answers the previous ones.
+inline ViewHooks SetViewHooks(ViewHooks hooks) {
+  std::lock_guard<std::mutex> lock(detail::Hooks().mutex);
+  std::swap(detail::Hooks().hooks, hooks);
+  return hooks;
+}
+
+inline void UpdateAllViews(int hint) {
+  if (auto f = detail::CopyHook(&ViewHooks::updateAllViews)) f(hint);
+}
+
+inline void SetDrawColor(int id, COLORREF colour) {
+  if (auto f = detail::CopyHook(&ViewHooks::setDrawColor)) f(id, colour);
+}
+
+inline void SetDrawFontFace(const std::string& face) {
+  if (auto f = detail::CopyHook(&ViewHooks::setDrawFontFace)) f(face);
+}
+
+}  // namespace vqcore
