@@ -1,0 +1,130 @@
+#include "headsim/presets.h"
+
+#include <cstdio>
+
+namespace headsim {
+namespace {
+
+Scenario Round(const char* name, double w0, double m2, double zo) {
+  Scenario s;
+  s.name = name;
+  s.x = s.y = AxisBeam{w0, m2, zo};
+  return s;
+}
+
+}  // namespace
+
+Scenario PresetRoundBeam() { return Round("round", 0.5, 1.2, 300.0); }
+
+Scenario PresetAstigmatic() {
+  Scenario s = Round("astigmatic", 0.5, 1.2, 300.0);
+  s.y = AxisBeam{0.55, 1.4, 450.0};
+  return s;
+}
+
+Scenario PresetFocusLimit(int status) {
+  switch (status) {
+    case 26:  // a multimode beam focused near the front focal point: internal Zr about 280 mm
+      return Round("limit26", 0.428, 25.5, -37.0);
+    case 28:  // a wide, nearly ideal beam: internal Zr about 1.8 mm
+      return Round("limit28", 1.057, 1.0, 300.0);
+    case 30:  // internal waist about 0.023 mm with internal Zr about 2.6 mm
+      return Round("limit30", 0.874, 1.0, 300.0);
+    case 32:  // 4 mm across at the reference plane: too large for the lens
+      return Round("limit32", 2.0, 5.0, 300.0);
+    case 34:  // the waist 0.9 m before the front focal point
+      return Round("limit34", 0.5, 1.2, 863.0);
+    default:
+      return PresetRoundBeam();
+  }
+}
+
+Scenario PresetNoDetector() {
+  Scenario s = PresetRoundBeam();
+  s.name = "no-detector";
+  s.detector = DetectorKind::None;
+  return s;
+}
+
+Scenario PresetDetectorNotReady() {
+  Scenario s = PresetRoundBeam();
+  s.name = "detector-not-ready";
+  s.detector_ready = false;
+  return s;
+}
+
+Scenario PresetBlankMemory() {
+  Scenario s = PresetRoundBeam();
+  s.name = "blank-memory";
+  s.memory = MemoryKind::Blank;
+  return s;
+}
+
+Scenario PresetWrongDescriptor() {
+  Scenario s = PresetRoundBeam();
+  s.name = "wrong-descriptor";
+  s.product_id = 0x1003;
+  return s;
+}
+
+Scenario PresetLineDrop(int afterRequests) {
+  Scenario s = PresetRoundBeam();
+  s.name = "line-drop";
+  s.drop_after_requests = afterRequests;
+  return s;
+}
+
+Scenario PresetAccuracy(double m2, int segment) {
+  char name[48];
+  std::snprintf(name, sizeof name, "accuracy-m2-%.1f-segment%d", m2, segment ? 1 : 0);
+  if (segment == 0) {
+    if (m2 < 1.25) return Round(name, 0.5, 1.0, 300.0);
+    if (m2 < 2.25) return Round(name, 0.6, 1.5, 200.0);
+    return Round(name, 0.5, 3.0, 250.0);
+  }
+  // A beam focused hard enough (external Zr 60 mm) that its internal waist lies about
+  // 50 mm behind the back focal point, on plane 1.
+  double w0 = m2 < 1.25 ? 0.1098 : m2 < 2.25 ? 0.1345 : 0.1902;
+  double m = m2 < 1.25 ? 1.0 : m2 < 2.25 ? 1.5 : 3.0;
+  return Round(name, w0, m, 111.0);
+}
+
+std::vector<std::string> PresetNames() {
+  std::vector<std::string> names = {"round", "astigmatic"};
+  for (int s : {26, 28, 30, 32, 34}) names.push_back(PresetFocusLimit(s).name);
+  for (const char* n : {"no-detector", "detector-not-ready", "blank-memory", "wrong-descriptor", "line-drop"})
+    names.push_back(n);
+  for (int seg = 0; seg < 2; ++seg)
+    for (double m2 : {1.0, 1.5, 3.0}) names.push_back(PresetAccuracy(m2, seg).name);
+  return names;
+}
+
+bool FindPreset(const std::string& name, Scenario* scenario) {
+  Scenario s;
+  if (name == "round" || name == "default") s = PresetRoundBeam();
+  else if (name == "astigmatic") s = PresetAstigmatic();
+  else if (name == "no-detector") s = PresetNoDetector();
+  else if (name == "detector-not-ready") s = PresetDetectorNotReady();
+  else if (name == "blank-memory") s = PresetBlankMemory();
+  else if (name == "wrong-descriptor") s = PresetWrongDescriptor();
+  else if (name == "line-drop") s = PresetLineDrop();
+  else {
+    bool found = false;
+    for (int st : {26, 28, 30, 32, 34})
+      if (name == PresetFocusLimit(st).name) {
+        s = PresetFocusLimit(st);
+        found = true;
+      }
+    for (int seg = 0; seg < 2 && !found; ++seg)
+      for (double m2 : {1.0, 1.5, 3.0})
+        if (name == PresetAccuracy(m2, seg).name) {
+          s = PresetAccuracy(m2, seg);
+          found = true;
+        }
+    if (!found) return false;
+  }
+  *scenario = s;
+  return true;
+}
+
+}  // namespace headsim
