@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "hwlink/FocusScan.h"
 #include "platform/win/numeric.h"
 
 namespace hwl {
@@ -298,6 +299,21 @@ ChannelFit FitCaustic(const float* x, const float* y, int n, bool farField) {
     out.params = q;
   }
   return out;
+}
+
+void EdgesFromFit(float z0A, float z0B, double f, double o, Edges& edges) {
+  edges.edge[kEdgeX] = vq::TruncToInt32((z0A - 1.0) / f + 0.5);
+  edges.edge[kEdgeY] = vq::TruncToInt32((z0B - 1.0) / f + 0.5);
+  edges.edge[kEdgeR] = static_cast<int32_t>((static_cast<int64_t>(edges.edge[kEdgeX]) + edges.edge[kEdgeY]) / 2);
+  const int32_t shift = vq::TruncToInt32(o / f + kScanStep / 2.0);
+  for (int a = 0; a < 3; ++a) {
+    if (edges.edge[a] > kLensSegment) {
+      edges.edge[a] = vq::TruncToInt32(static_cast<double>(edges.edge[a]) - shift);
+      edges.flag[a] = 1;
+    } else {
+      edges.flag[a] = 0;
+    }
+  }
 }
 
 }  // namespace hwl

@@ -71,4 +71,9 @@ void FarFieldWindow(const float* x, int n, float z0, int* first, int* last);
 // 10 trials) and, with farField, the far-field refit of B alone.
 ChannelFit FitCaustic(const float* x, const float* y, int n, bool farField);
 
+// Edges from the fitted waist positions of channel A (X) and B (Y): (z0 - 1) / f counts,
+// R their mean; an edge above 1600 loses trunc(o / f + 12.5 / 2) and takes segment 1.
+struct Edges;
+void EdgesFromFit(float z0A, float z0B, double f, double o, Edges& edges);
+
 }  // namespace hwl

@@ -106,7 +106,7 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
                        0.5;
   int32_t er = vq::TruncToInt32(rEdge);
   if (er >= kLensSegment + 1) {
-    er -= vq::TruncToInt32(in.o / in.f + kScanStep / 2.0);
+    er = vq::TruncToInt32(static_cast<double>(er) - vq::TruncToInt32(in.o / in.f + kScanStep / 2.0));
     out.edges.flag[kEdgeR] = 1;
   } else {
     out.edges.flag[kEdgeR] = 0;

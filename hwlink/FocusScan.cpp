@@ -47,10 +47,10 @@ int FindChannelEdge(const uint16_t* samples, int w, int32_t* edge) {
   return count;
 }
 
-int32_t FindEdges(const uint16_t* channelA, const uint16_t* channelB, int w, Edges& edges) {
+int32_t FindEdges(const uint16_t* channelA, const uint16_t* channelB, int w, Edges& edges, int* counts) {
   const int countA = FindChannelEdge(channelA, w, &edges.edge[kEdgeX]);
   const int countB = FindChannelEdge(channelB, w, &edges.edge[kEdgeY]);
-  edges.edge[kEdgeR] = (edges.edge[kEdgeX] + edges.edge[kEdgeY]) / 2;
+  edges.edge[kEdgeR] = static_cast<int32_t>((static_cast<int64_t>(edges.edge[kEdgeX]) + edges.edge[kEdgeY]) / 2);
   for (int a = 0; a < 3; ++a) {
     if (edges.edge[a] >= kLensSegment + 1) {
       edges.edge[a] -= kLensSegment;
@@ -58,6 +58,10 @@ int32_t FindEdges(const uint16_t* channelA, const uint16_t* channelB, int w, Edg
     } else {
       edges.flag[a] = 0;
     }
+  }
+  if (counts) {
+    counts[0] = countA;
+    counts[1] = countB;
   }
   return countA * 256 + (countB & 0xFF);
 }

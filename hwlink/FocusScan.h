@@ -20,7 +20,11 @@ enum EdgeAxis { kEdgeX = 0, kEdgeY = 1, kEdgeR = 2 };
 struct Edges {
   int32_t edge[3] = {0, 0, 0};
   int32_t flag[3] = {1, 1, 1};
-  int32_t Absolute(int axis) const { return flag[axis] * kLensSegment + edge[axis]; }
+  // flag × 1600 + edge, saturated at the int32 range.
+  int32_t Absolute(int axis) const {
+    const int64_t v = static_cast<int64_t>(flag[axis]) * kLensSegment + edge[axis];
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+  }
 };
 
 // The edges of a scan that found no usable waist: 750, 850, 800 in the second segment.
@@ -36,8 +40,8 @@ void BuildZTable(double f, double o, float* z);
 int FindChannelEdge(const uint16_t* samples, int w, int32_t* edge);
 
 // Both channels, the R edge as their mean and the segment rule; answers the edge-count
-// word A count × 256 + (B count & 0xFF).
-int32_t FindEdges(const uint16_t* channelA, const uint16_t* channelB, int w, Edges& edges);
+// word A count × 256 + (B count & 0xFF). counts (may be null) receives both counts.
+int32_t FindEdges(const uint16_t* channelA, const uint16_t* channelB, int w, Edges& edges, int* counts = nullptr);
 
 // The edge-count word's parts.
 inline int EdgeCountA(int32_t word) { return (word >> 8) & 0xFF; }

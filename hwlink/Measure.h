@@ -17,4 +17,15 @@ uint16_t CmdGetSecondMomentData(HwLink& lib, char* msg, void* record);  // 13
 uint16_t CmdGetAzimuth(HwLink& lib, char* msg, void* record);           // 14
 uint16_t CmdCurveFit(HwLink& lib, char* msg, void* record);             // 25
 
+// The steps behind the commands, for the commands above and for tests.
+// The focus scan: sweep, edge search, fit and results; answers the focus valid flag.
+int32_t RunFocusScan(HwLink& lib);
+// Fit of both channels on the kept samples, edges, result computation, lens to the R
+// edge. False (nothing kept) when a result is not a number.
+bool FitBothChannels(HwLink& lib);
+// Refit of the kept scan; answers the focus valid flag.
+int32_t RunRefit(HwLink& lib);
+// Rebuilds the focus data image from the kept scan and results.
+void PackFocusData(HwLink& lib);
+
 }  // namespace hwl
