@@ -50,6 +50,18 @@ class SimHeadTest : public ::testing::Test {
     EXPECT_EQ(Run(vqxINIT_HARDWARE, &status), 0);
     return status;
   }
+  // One profile read from a freshly initialised head of the round-beam scenario changed by
+  // fault; the answer of the read.
+  uint16_t ProfileUnder(const std::function<void(headsim::Scenario&)>& fault, hwl::VQProfileData* profile) {
+    headsim::Scenario s = headsim::PresetRoundBeam();
+    fault(s);
+    Use(s);
+    EXPECT_EQ(Init(), 1);
+    EXPECT_EQ(Run(vqxGET_PROFILE_DATA, nullptr, 0), 1);
+    const uint16_t answer = Run(vqxGET_PROFILE_DATA, profile->data(), 1);
+    EXPECT_EQ(usb->Opens(), usb->Closes());
+    return answer;
+  }
 
   std::shared_ptr<headsim::SimDriver> sim;
   std::shared_ptr<vqusb::RecordingDriver> usb;
@@ -193,10 +205,8 @@ TEST_F(SimHeadTest, ProfileOfFiveHundredSamplesWithBlankEdges) {
 // Faults of the stream's first frame: the library reads on into the next frames until it
 // has every block, so the profile is the one a clean stream gives.
 TEST_F(SimHeadTest, StreamFaultsStillGiveTheWholeProfile) {
-  ASSERT_EQ(Init(), 1);
-  ASSERT_EQ(Run(vqxGET_PROFILE_DATA, nullptr, 0), 1);
   hwl::VQProfileData clean;
-  ASSERT_EQ(Run(vqxGET_PROFILE_DATA, clean.data(), 1), CNV_PROFILE_READY);
+  ASSERT_EQ(ProfileUnder([](headsim::Scenario&) {}, &clean), CNV_PROFILE_READY);
 
   struct Case {
     const char* name;
@@ -208,15 +218,9 @@ TEST_F(SimHeadTest, StreamFaultsStillGiveTheWholeProfile) {
       {"torn frames", [](headsim::Scenario& s) { s.iso_offset = 5; }},
   };
   for (const Case& c : cases) {
-    headsim::Scenario s = headsim::PresetRoundBeam();
-    c.fault(s);
-    Use(s);
-    ASSERT_EQ(Init(), 1) << c.name;
-    ASSERT_EQ(Run(vqxGET_PROFILE_DATA, nullptr, 0), 1) << c.name;
     hwl::VQProfileData profile;
-    EXPECT_EQ(Run(vqxGET_PROFILE_DATA, profile.data(), 1), CNV_PROFILE_READY) << c.name;
+    EXPECT_EQ(ProfileUnder(c.fault, &profile), CNV_PROFILE_READY) << c.name;
     EXPECT_EQ(std::memcmp(profile.bytes, clean.bytes, 500), 0) << c.name;
-    EXPECT_EQ(usb->Opens(), usb->Closes()) << c.name;
   }
 }
 
@@ -229,14 +233,8 @@ TEST_F(SimHeadTest, StreamWithoutCompleteProfileGivesNone) {
       {"short transfer", [](headsim::Scenario& s) { s.iso_short_bytes = 8 * 114; }},
   };
   for (const Case& c : cases) {
-    headsim::Scenario s = headsim::PresetRoundBeam();
-    c.fault(s);
-    Use(s);
-    ASSERT_EQ(Init(), 1) << c.name;
-    ASSERT_EQ(Run(vqxGET_PROFILE_DATA, nullptr, 0), 1) << c.name;
     hwl::VQProfileData profile;
-    EXPECT_EQ(Run(vqxGET_PROFILE_DATA, profile.data(), 1), 0) << c.name;
-    EXPECT_EQ(usb->Opens(), usb->Closes()) << c.name;
+    EXPECT_EQ(ProfileUnder(c.fault, &profile), 0) << c.name;
   }
 }
 
