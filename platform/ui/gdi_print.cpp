@@ -45,11 +45,11 @@ BOOL ConfigurePrinter(QPrinter& printer) {
     printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
     return TRUE;
   }
-  if (printer.outputFormat() == QPrinter::NativeFormat && QPrinterInfo::availablePrinters().isEmpty()) return FALSE;
   printer.setPageSize(QPageSize(QPageSize::Letter));
   printer.setPageOrientation(QPageLayout::Landscape);
   if (printer.resolution() > kMaxPrinterResolution) printer.setResolution(kMaxPrinterResolution);
-  return TRUE;
+  const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+  return toFile || !QPrinterInfo::availablePrinters().isEmpty() ? TRUE : FALSE;
 }
 
 std::unique_ptr<QPrinter> CreateApplicationPrinter() {

@@ -63,7 +63,8 @@ QImage* BitmapImage(HBITMAP bitmap);
 
 // The application's printer settings: output to the PDF file that $VQ_PRINT_PDF names
 // (at kPdfResolution) when set, landscape letter, at most 600 dpi. Answers FALSE when
-// there is neither a PDF file nor a printer.
+// there is neither a PDF file nor a printer to print on (the set-up is made all the same,
+// so that a print dialog can still offer printing to a file).
 BOOL ConfigurePrinter(QPrinter& printer);
 std::unique_ptr<QPrinter> CreateApplicationPrinter();
 
