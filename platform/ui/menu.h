@@ -1,0 +1,79 @@
+// Menus: a menu bar of a top-level window and pop-up menus, in the manner of the
+// framework's CMenu. Items are addressed by command id or by position. When a pop-up
+// opens, its owner gets WM_INITMENUPOPUP first (the frame runs the items' update handlers
+// there); a chosen item sends WM_COMMAND (id, 0) to the owner.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "object.h"
+#include "winmsg.h"
+
+class CWnd;
+class QMenu;
+class QMenuBar;
+
+class CMenu : public CObject {
+ public:
+  CMenu();
+  ~CMenu() override;  // destroys the menu it holds
+  CMenu(const CMenu&) = delete;
+  CMenu& operator=(const CMenu&) = delete;
+
+  HMENU m_hMenu = nullptr;
+
+  HMENU GetSafeHmenu() const { return m_hMenu; }
+  operator HMENU() const { return m_hMenu; }
+  // The object of a handle (an object made for it when the menu came from elsewhere), or null.
+  static CMenu* FromHandle(HMENU hMenu);
+
+  BOOL CreateMenu();
+  BOOL CreatePopupMenu();
+  // The menu of the resource id, through the menu loader (vqui::SetMenuLoader).
+  BOOL LoadMenu(UINT nIDResource);
+  // Destroys the menu and its pop-ups.
+  BOOL DestroyMenu();
+  BOOL Attach(HMENU hMenu);
+  HMENU Detach();
+
+  // nFlags: MF_STRING, MF_SEPARATOR, MF_POPUP (nIDNewItem is then the pop-up's HMENU),
+  // MF_GRAYED / MF_DISABLED, MF_CHECKED. The text may carry "&" mnemonics and "\t" keys.
+  BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+  BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+  BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+  // Removes an item (MF_BYCOMMAND or MF_BYPOSITION); DeleteMenu also destroys its pop-up.
+  BOOL DeleteMenu(UINT nPosition, UINT nFlags);
+  BOOL RemoveMenu(UINT nPosition, UINT nFlags);
+  // Answer the previous state (MF_GRAYED / MF_CHECKED bits), or (UINT)-1 when no such item.
+  UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
+  UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
+  UINT GetMenuState(UINT nID, UINT nFlags) const;
+  int GetMenuItemCount() const;
+  // The command id at a position: 0 for a separator, (UINT)-1 for a pop-up or no item.
+  UINT GetMenuItemID(int nPos) const;
+  int GetMenuString(UINT nIDItem, LPSTR lpString, int nMaxCount, UINT nFlags) const;
+  std::string GetMenuString(UINT nIDItem, UINT nFlags) const;
+  CMenu* GetSubMenu(int nPos) const;
+
+  // Shows the pop-up at (x, y) on the screen for pWnd (the owner). With TPM_RETURNCMD
+  // answers the chosen id (0 for none) and sends nothing; otherwise posts WM_COMMAND to
+  // the owner and answers TRUE when an item was chosen.
+  BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
+
+ private:
+  friend struct MenuAccess;
+  bool m_bTemporary = false;  // made by FromHandle: does not own the menu
+};
+
+namespace vqui {
+
+// Loads a menu resource into the empty menu (CMenu::LoadMenu): answers FALSE when the
+// resource does not exist. Installed by the resource library; answers the previous loader.
+using MenuLoader = std::function<BOOL(UINT id, CMenu& menu)>;
+MenuLoader SetMenuLoader(MenuLoader loader);
+
+// Fills a window's menu bar from the menu (the window stand-in's SetMenu).
+void FillMenuBar(CMenu* menu, QMenuBar* bar, CWnd* owner);
+
+}  // namespace vqui
