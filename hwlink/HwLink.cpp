@@ -50,10 +50,6 @@ void WriteMessageWithField(char* message, const char* prefix, const void* field,
   CopyBoundedText(message + n, size, field, size);
 }
 
-// Placeholders until the measuring code defines these (its definitions take precedence).
-__attribute__((weak)) void LensOptics(HwLink&) {}
-__attribute__((weak)) double AzimuthFromCounts(const HwLink&, uint16_t) { return 0.0; }
-
 HwLink::HwLink() { vqusb::Install(); }
 
 HwLink::~HwLink() = default;

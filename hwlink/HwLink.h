@@ -160,8 +160,7 @@ void WriteMessage(char* message, const char* text);
 // characters are taken) into the message buffer, terminated.
 void WriteMessageWithField(char* message, const char* prefix, const void* field, size_t size);
 
-// Provided by the measuring code (lens optics and azimuth conversion). Placeholders that
-// keep the library linkable stand in until they are defined there.
+// Provided by the measuring code (lens optics and azimuth conversion).
 // Singlet or doublet optics for the current wavelength (chosen by the lens flags).
 void LensOptics(HwLink& lib);
 // Azimuth from converter channel 0 counts through the head's calibration c0..c6.

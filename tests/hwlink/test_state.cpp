@@ -120,6 +120,16 @@ TEST_F(StateTest, StateAfterInitialisation) {
   EXPECT_EQ(lib.refitFlag, 1) << "lens type text \"1S...\"";
 }
 
+TEST_F(StateTest, StateReadTakesAFreshAzimuth) {
+  ASSERT_EQ(Init(), 1);  // calibration c1 = 360 / 4096, all others 0
+  head().converter[0] = 1024;
+  EXPECT_DOUBLE_EQ(GetState().Get<double>(S::kAzimuth), 90.0);
+  head().converter[0] = 2048;
+  usb().FailNth(CallMatch::Request(0xB5), 1);
+  EXPECT_DOUBLE_EQ(GetState().Get<double>(S::kAzimuth), 90.0) << "a failed read keeps the last azimuth";
+  EXPECT_DOUBLE_EQ(GetState().Get<double>(S::kAzimuth), 180.0);
+}
+
 TEST_F(StateTest, ClipLevelsBecomeTheirRegisterValues) {
   struct Case {
     float low, high;
