@@ -1,0 +1,208 @@
+#include "app.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <mutex>
+#include <unistd.h>
+
+#include "frame.h"
+#include "gdi_qt.h"
+#include "platform/win/msgbox.h"
+#include "modal.h"
+#include "uicore.h"
+#include "uiqt.h"
+#include "wnd.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+  ON_COMMAND(ID_APP_EXIT, OnAppExit)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+END_MESSAGE_MAP()
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+std::string ExecutableBaseName() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "VantriqPC";
+  path[n] = '\0';
+  std::string p(path);
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::mutex g_stringMutex;
+vqui::StringResolver& Resolver() {
+  static auto* r = new vqui::StringResolver;
+  return *r;
+}
+
+void IdleRound() {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  for (LONG n = 0; n < 16 && app->OnIdle(n); ++n) {
+  }
+}
+
+}  // namespace
+
+CWinApp::CWinApp(LPCSTR lpszAppName) {
+  m_exeName = ExecutableBaseName();
+  m_appName = lpszAppName ? lpszAppName : m_exeName;
+  m_pszAppName = m_appName.c_str();
+  m_pszExeName = m_exeName.c_str();
+  g_app = this;
+  vqui::SetIdleHandler(&IdleRound);
+}
+
+CWinApp::~CWinApp() {
+  delete m_pPrinter;
+  if (g_app == this) g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::Run() {
+  if (!m_pMainWnd) {
+    // Nothing to run: the loop would never end.
+  } else {
+    QApplication::exec();
+  }
+  return ExitInstance();
+}
+
+int CWinApp::ExitInstance() { return 0; }
+
+BOOL CWinApp::OnIdle(LONG lCount) {
+  if (lCount <= 0) {
+    CWnd* main = m_pMainWnd;
+    if (main && main->m_hWnd && main->IsWindowVisible()) {
+      main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+      if (main->m_hWnd) main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    }
+  }
+  return FALSE;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
+  if (!pMsg || !pMsg->hwnd) return FALSE;
+  return CWnd::WalkPreTranslateTree(m_pMainWnd, pMsg);
+}
+
+void CWinApp::DoWaitCursor(int nCode) {
+  if (nCode > 0) {
+    if (m_nWaitCursorCount++ == 0 && qApp) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else if (nCode < 0) {
+    if (m_nWaitCursorCount > 0 && --m_nWaitCursorCount == 0 && qApp) QApplication::restoreOverrideCursor();
+  } else if (m_nWaitCursorCount > 0 && qApp) {
+    QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+  }
+}
+
+int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
+  CWnd* main = m_pMainWnd;
+  return ::MessageBox(main ? main->m_hWnd : nullptr, lpszPrompt, m_pszAppName, nType);
+}
+
+void CWinApp::OnAppExit() {
+  if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SendMessage(WM_CLOSE, 0, 0);
+}
+
+QPrinter* CWinApp::GetPrinter() {
+  if (!m_pPrinter) m_pPrinter = vqgdi::CreateApplicationPrinter().release();
+  return m_pPrinter;
+}
+
+void CWinApp::OnFilePrintSetup() {
+  QPrinter* printer = GetPrinter();
+  vqui::ModalRequest request;
+  request.kind = vqui::ModalKind::PageSetupDialog;
+  request.text = "print set-up";
+  request.caption = m_appName;
+  vqui::RunModal(request, [&](vqui::ModalRun& run) -> int {
+    if (!printer) return IDCANCEL;
+    QPageSetupDialog dialog(printer, vqui::OuterWidgetOf(m_pMainWnd));
+    run.SetEnder([&dialog](int r) { dialog.done(r == IDOK ? QDialog::Accepted : QDialog::Rejected); });
+    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+  });
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() {
+  CWinApp* app = g_app;
+  return app ? app->GetMainWnd() : nullptr;
+}
+
+LPCSTR AfxGetAppName() {
+  CWinApp* app = g_app;
+  return app && app->m_pszAppName ? app->m_pszAppName : "";
+}
+
+int AfxWinMain(int argc, char** argv) {
+  static int s_argc = argc;
+  vqui::EnsureApplication(s_argc, argv);
+  CWinApp* app = AfxGetApp();
+  if (!app) return 1;
+  if (!app->InitInstance()) return app->ExitInstance();
+  return app->Run();
+}
+
+int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT nIDHelp) {
+  if (CWinApp* app = AfxGetApp()) return app->DoMessageBox(lpszText ? lpszText : "", nType, nIDHelp);
+  return ::MessageBox(nullptr, lpszText ? lpszText : "", "", nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+  const std::string text = vqui::LoadResourceString(nIDPrompt);
+  if (CWinApp* app = AfxGetApp())
+    return app->DoMessageBox(text.c_str(), nType, nIDHelp == static_cast<UINT>(-1) ? nIDPrompt : nIDHelp);
+  return ::MessageBox(nullptr, text.c_str(), "", nType);
+}
+
+CWaitCursor::CWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(1);
+}
+CWaitCursor::~CWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(-1);
+}
+void CWaitCursor::Restore() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(0);
+}
+
+namespace vqui {
+
+StringResolver SetStringResolver(StringResolver resolver) {
+  std::lock_guard<std::mutex> lock(g_stringMutex);
+  StringResolver old = std::move(Resolver());
+  Resolver() = std::move(resolver);
+  return old;
+}
+
+bool HasResourceString(UINT id) {
+  StringResolver r;
+  {
+    std::lock_guard<std::mutex> lock(g_stringMutex);
+    r = Resolver();
+  }
+  std::string text;
+  return r && r(id, text);
+}
+
+std::string LoadResourceString(UINT id) {
+  StringResolver r;
+  {
+    std::lock_guard<std::mutex> lock(g_stringMutex);
+    r = Resolver();
+  }
+  std::string text;
+  if (!r || !r(id, text)) return std::string();
+  return text;
+}
+
+}  // namespace vqui
