@@ -53,7 +53,7 @@ struct Scenario {
 
   // [Profile]
   int pinhole_um = 10;                   // 10, 50, 100 or 500 (a knob on the head)
-  double profile_counts_per_uw = 600.0;  // profile counts per microwatt through the pinhole, gain code 0
+  double profile_counts_per_uw = 240.0;  // profile counts per microwatt through the pinhole, gain code 0
   double profile_background = 4.0;       // counts
   double delay_offset = 0.0;             // delay counts by which the beam sits off the default centring delay
   double power_counts_per_mw = 2000.0;   // power converter counts per milliwatt at gain code 0

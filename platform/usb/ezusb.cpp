@@ -141,45 +141,4 @@ void Install() {
   });
 }
 
-bool ParseVendorRequest(const void* in, DWORD inLen, VendorRequest* out) {
-  if (!in || inLen < kVendorRequestBlockSize) return false;
-  const uint8_t* b = static_cast<const uint8_t*>(in);
-  out->direction = b[0];
-  out->requestType = b[1];
-  out->recipient = b[2];
-  out->request = b[4];
-  out->value = GetU16(b + 6);
-  out->index = GetU16(b + 8);
-  return true;
-}
-
-void EncodeVendorRequest(const VendorRequest& r, uint8_t block[kVendorRequestBlockSize]) {
-  std::memset(block, 0, kVendorRequestBlockSize);
-  block[0] = r.direction;
-  block[1] = r.requestType;
-  block[2] = r.recipient;
-  block[4] = r.request;
-  PutU16(block + 6, r.value);
-  PutU16(block + 8, r.index);
-}
-
-bool ParseIsoControl(const void* in, DWORD inLen, IsoControl* out) {
-  if (!in || inLen < kIsoControlBlockSize) return false;
-  const uint8_t* b = static_cast<const uint8_t*>(in);
-  out->pipe = GetU32(b);
-  out->packetSize = GetU32(b + 4);
-  out->packetCount = GetU32(b + 8);
-  out->framesPerBuffer = GetU32(b + 12);
-  out->bufferCount = GetU32(b + 16);
-  return true;
-}
-
-void EncodeIsoControl(const IsoControl& c, uint8_t block[kIsoControlBlockSize]) {
-  PutU32(block, c.pipe);
-  PutU32(block + 4, c.packetSize);
-  PutU32(block + 8, c.packetCount);
-  PutU32(block + 12, c.framesPerBuffer);
-  PutU32(block + 16, c.bufferCount);
-}
-
 }  // namespace vqusb

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -79,9 +80,6 @@ struct VendorRequest {
   uint16_t index = 0;
 };
 
-// False when the block is missing or shorter than 10 bytes.
-bool ParseVendorRequest(const void* in, DWORD inLen, VendorRequest* out);
-void EncodeVendorRequest(const VendorRequest& request, uint8_t block[kVendorRequestBlockSize]);
 
 constexpr DWORD kIsoControlBlockSize = 20;
 constexpr DWORD kIsoPacketSize = 102;       // bytes of one profile packet
@@ -97,8 +95,6 @@ struct IsoControl {
   uint32_t bufferCount = 4;
 };
 
-bool ParseIsoControl(const void* in, DWORD inLen, IsoControl* out);
-void EncodeIsoControl(const IsoControl& control, uint8_t block[kIsoControlBlockSize]);
 
 // Little-endian access to byte buffers.
 inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -112,6 +108,49 @@ inline void PutU16(uint8_t* p, uint16_t v) {
 }
 inline void PutU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Request blocks from and to bytes (header-only, so that the simulated head needs no
+// link to this library). Parsing fails when the block is missing or too short.
+inline bool ParseVendorRequest(const void* in, DWORD inLen, VendorRequest* out) {
+  if (!in || inLen < kVendorRequestBlockSize) return false;
+  const uint8_t* b = static_cast<const uint8_t*>(in);
+  out->direction = b[0];
+  out->requestType = b[1];
+  out->recipient = b[2];
+  out->request = b[4];
+  out->value = GetU16(b + 6);
+  out->index = GetU16(b + 8);
+  return true;
+}
+
+inline void EncodeVendorRequest(const VendorRequest& r, uint8_t block[kVendorRequestBlockSize]) {
+  std::memset(block, 0, kVendorRequestBlockSize);
+  block[0] = r.direction;
+  block[1] = r.requestType;
+  block[2] = r.recipient;
+  block[4] = r.request;
+  PutU16(block + 6, r.value);
+  PutU16(block + 8, r.index);
+}
+
+inline bool ParseIsoControl(const void* in, DWORD inLen, IsoControl* out) {
+  if (!in || inLen < kIsoControlBlockSize) return false;
+  const uint8_t* b = static_cast<const uint8_t*>(in);
+  out->pipe = GetU32(b);
+  out->packetSize = GetU32(b + 4);
+  out->packetCount = GetU32(b + 8);
+  out->framesPerBuffer = GetU32(b + 12);
+  out->bufferCount = GetU32(b + 16);
+  return true;
+}
+
+inline void EncodeIsoControl(const IsoControl& c, uint8_t block[kIsoControlBlockSize]) {
+  PutU32(block, c.pipe);
+  PutU32(block + 4, c.packetSize);
+  PutU32(block + 8, c.packetCount);
+  PutU32(block + 12, c.framesPerBuffer);
+  PutU32(block + 16, c.bufferCount);
 }
 
 }  // namespace vqusb
