@@ -1,4 +1,5 @@
 // All resource ids that the program refers to. Each family lives in its own ids_*.h.
 #pragma once
 
+#include "resources/ids_draw.h"
 #include "resources/ids_strings.h"
