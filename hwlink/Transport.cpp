@@ -45,6 +45,29 @@ uint32_t DWord(const uint8_t* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// One device-to-host request under an open of its own: 1, 0 (request failed) or 22 (the
+// device could not be opened).
+int RequestIn(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length) {
+  UsbSession usb;
+  if (!usb.IsOpen()) return kDeviceNotOpened;
+  return usb.VendorIn(request, value, index, data, length) ? kTransferOk : kTransferFailed;
+}
+
+// A request answering one byte or one word: 1 with *out, 0 (*out untouched) otherwise.
+int ReadByte(uint8_t request, uint16_t value, uint8_t* out) {
+  uint8_t data = 0;
+  if (RequestIn(request, value, 0, &data, 1) != kTransferOk) return kTransferFailed;
+  *out = data;
+  return kTransferOk;
+}
+
+int ReadWord(uint8_t request, uint16_t value, uint16_t index, uint16_t* out) {
+  uint8_t data[2] = {};
+  if (RequestIn(request, value, index, data, 2) != kTransferOk) return kTransferFailed;
+  *out = Word(data);
+  return kTransferOk;
+}
+
 }  // namespace
 
 // ---- UsbSession -------------------------------------------------------------------------
@@ -147,12 +170,10 @@ int Transport::ReadConverter(int channel, uint16_t* counts) {
     case 2: address = kConverterPower; break;
     default: return kTransferFailed;
   }
-  UsbSession usb;
-  if (!usb.IsOpen()) return kDeviceNotOpened;
   uint8_t data[2] = {};
-  if (!usb.VendorIn(kReqConverter, address, 0, data, 2)) return kTransferFailed;
-  *counts = static_cast<uint16_t>((data[1] * 256 + data[0]) & 0x0FFF);
-  return kTransferOk;
+  const int answer = RequestIn(kReqConverter, address, 0, data, 2);
+  if (answer == kTransferOk) *counts = static_cast<uint16_t>((data[1] * 256 + data[0]) & 0x0FFF);
+  return answer;
 }
 
 int Transport::I2CRead(uint8_t device, uint8_t reg, uint8_t* value) {
@@ -176,47 +197,27 @@ int Transport::I2CWrite(uint8_t device, uint8_t reg, uint8_t value) {
 }
 
 int Transport::ReadPositions(uint16_t words[8]) {
-  UsbSession usb;
-  if (!usb.IsOpen()) return kDeviceNotOpened;
   uint8_t data[16] = {};
-  if (!usb.VendorIn(kReqPositions, 0, 0, data, 16)) return kTransferFailed;
-  for (int i = 0; i < 8; ++i) words[i] = Word(data + 2 * i);
-  return kTransferOk;
+  const int answer = RequestIn(kReqPositions, 0, 0, data, 16);
+  if (answer == kTransferOk)
+    for (int i = 0; i < 8; ++i) words[i] = Word(data + 2 * i);
+  return answer;
 }
 
 int Transport::MoveMotor(uint16_t target, uint16_t* reached) {
   *reached = target;
-  UsbSession usb;
-  if (!usb.IsOpen()) return kTransferFailed;
-  uint8_t data[2] = {};
-  if (!usb.VendorIn(kReqMoveMotor, target, 1, data, 2)) return kTransferFailed;
-  *reached = Word(data);
-  return kTransferOk;
+  return ReadWord(kReqMoveMotor, target, 1, reached);
 }
 
-int Transport::ReadMotorPosition(uint16_t* position) {
-  UsbSession usb;
-  if (!usb.IsOpen()) return kTransferFailed;
-  uint8_t data[2] = {};
-  if (!usb.VendorIn(kReqMotorPosition, 0, 0, data, 2)) return kTransferFailed;
-  *position = Word(data);
-  return kTransferOk;
-}
+int Transport::ReadMotorPosition(uint16_t* position) { return ReadWord(kReqMotorPosition, 0, 0, position); }
 
 int Transport::StartSweep(uint16_t position, uint16_t* answered) {
-  UsbSession usb;
-  if (!usb.IsOpen()) return kTransferFailed;
-  uint8_t data[2] = {};
-  if (!usb.VendorIn(kReqStartSweep, position, 0, data, 2)) return kTransferFailed;
-  *answered = Word(data);
-  return kTransferOk;
+  return ReadWord(kReqStartSweep, position, 0, answered);
 }
 
 int Transport::ReadSamples(uint16_t* first, uint16_t* second, uint16_t* third, uint16_t* fourth) {
-  UsbSession usb;
-  if (!usb.IsOpen()) return kTransferFailed;
   uint8_t data[8] = {};
-  if (!usb.VendorIn(kReqSamples, 0, 0, data, 8)) return kTransferFailed;
+  if (RequestIn(kReqSamples, 0, 0, data, 8) != kTransferOk) return kTransferFailed;
   *first = Word(data + 2);
   *second = Word(data + 0);
   *third = Word(data + 4);
@@ -224,29 +225,13 @@ int Transport::ReadSamples(uint16_t* first, uint16_t* second, uint16_t* third, u
   return kTransferOk;
 }
 
-int Transport::LensRecalibration(uint16_t value, uint8_t* answer) {
-  UsbSession usb;
-  if (!usb.IsOpen()) return kTransferFailed;
-  uint8_t data = 0;
-  if (!usb.VendorIn(kReqLensRecal, value, 0, &data, 1)) return kTransferFailed;
-  *answer = data;
-  return kTransferOk;
-}
+int Transport::LensRecalibration(uint16_t value, uint8_t* answer) { return ReadByte(kReqLensRecal, value, answer); }
 
-int Transport::ReadDetectorByte(uint8_t* value) {
-  UsbSession usb;
-  if (!usb.IsOpen()) return kTransferFailed;
-  uint8_t data = 0;
-  if (!usb.VendorIn(kReqDetector, 0, 0, &data, 1)) return kTransferFailed;
-  *value = data;
-  return kTransferOk;
-}
+int Transport::ReadDetectorByte(uint8_t* value) { return ReadByte(kReqDetector, 0, value); }
 
 int Transport::WriteGainMode(uint8_t code) {
-  UsbSession usb;
-  if (!usb.IsOpen()) return kTransferFailed;
-  uint8_t data = 0;
-  return usb.VendorIn(kReqGainMode, static_cast<uint16_t>(code * 16), 0, &data, 1) ? kTransferOk : kTransferFailed;
+  uint8_t unused = 0;
+  return ReadByte(kReqGainMode, static_cast<uint16_t>(code * 16), &unused);
 }
 
 uint8_t Transport::AcquisitionControl(uint16_t value) {
