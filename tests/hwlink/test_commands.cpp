@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "headsim/presets.h"
+#include "headsim/sim_driver.h"
 #include "hwlink/hwlink.h"
 #include "support_fakehead.h"
 
@@ -246,8 +248,9 @@ TEST_F(CommandTest, ReadDetectorGoldenTrace) {
   EXPECT_EQ(Lines(), expected);
 }
 
-// Every command, on a fresh library and after an initialisation, with each of a set of
-// injected failures: the driver device is closed as often as it was opened.
+// Every command, on a fresh library and after an initialisation, on the scripted and on the
+// simulated head, with each of a set of injected failures: the driver device is closed as
+// often as it was opened.
 TEST(CommandBalance, EveryCommandClosesWhatItOpens) {
   const std::vector<std::pair<const char*, std::function<void(vqusb::RecordingDriver&)>>> faults = {
       {"none", [](vqusb::RecordingDriver&) {}},
@@ -259,28 +262,38 @@ TEST(CommandBalance, EveryCommandClosesWhatItOpens) {
       {"device vanishes after two opens", [](vqusb::RecordingDriver& d) { d.FailFrom(CallMatch::Opens(), 3); }},
       {"no device", [](vqusb::RecordingDriver& d) { d.Vanish(); }},
   };
-  for (bool initialised : {false, true}) {
-    for (uint16_t command = 1; command <= 34; ++command) {
-      for (const auto& fault : faults) {
-        FakeHeadScope scope;
-        WriteGoodHeadMemory(scope.head->memory);
-        scope.head->accessoryPlugged = command >= vqxREAD_DONGLE;
-        hwl::HwLink lib;
-        char msg[256] = {};
-        std::vector<uint8_t> record(8364, 0);
-        if (initialised) {
-          lib.Dispatch(vqxINIT_HARDWARE, msg, record.data(), 0, 1);
-          lib.Dispatch(vqxGET_PROFILE_DATA, msg, record.data(), 0, 1);
-          hwl::StoreAt<int16_t>(record.data(), 0, 1);
-          hwl::StoreAt<int16_t>(record.data(), hwl::VQDetectorImage::kDetector, 1);
-          hwl::StoreAt<int16_t>(record.data(), hwl::VQEntireDetectorImage::DetectorSlot(3), 1);
-          hwl::StoreAt<uint32_t>(record.data(), hwl::VQEntireDetectorImage::Present(0), 1);
-          msg[0] = command >= vqxWRITE_DETECTOR_SLOT ? 5 : 0;
+  for (bool simulated : {false, true}) {
+    for (bool initialised : {false, true}) {
+      for (uint16_t command = 1; command <= 34; ++command) {
+        for (const auto& fault : faults) {
+          FakeHeadScope scope;
+          WriteGoodHeadMemory(scope.head->memory);
+          scope.head->accessoryPlugged = command >= vqxREAD_DONGLE;
+          if (simulated) {
+            headsim::Scenario scenario = headsim::PresetRoundBeam();
+            scenario.accessory = headsim::AccessoryKind::Lens;
+            scenario.accessory_plugged = command >= vqxREAD_DONGLE;
+            scope.usb = std::make_shared<vqusb::RecordingDriver>(std::make_shared<headsim::SimDriver>(scenario));
+            vqusb::SetDriver(scope.usb);
+          }
+          hwl::HwLink lib;
+          char msg[256] = {};
+          std::vector<uint8_t> record(8364, 0);
+          if (initialised) {
+            lib.Dispatch(vqxINIT_HARDWARE, msg, record.data(), 0, 1);
+            lib.Dispatch(vqxGET_PROFILE_DATA, msg, record.data(), 0, 1);
+            hwl::StoreAt<int16_t>(record.data(), 0, 1);
+            hwl::StoreAt<int16_t>(record.data(), hwl::VQDetectorImage::kDetector, 1);
+            hwl::StoreAt<int16_t>(record.data(), hwl::VQEntireDetectorImage::DetectorSlot(3), 1);
+            hwl::StoreAt<uint32_t>(record.data(), hwl::VQEntireDetectorImage::Present(0), 1);
+            msg[0] = command >= vqxWRITE_DETECTOR_SLOT ? 5 : 0;
+          }
+          fault.second(*scope.usb);
+          lib.Dispatch(command, msg, record.data(), 1, 1);
+          EXPECT_EQ(scope.usb->Opens(), scope.usb->Closes())
+              << "command " << command << ", " << fault.first << (initialised ? ", initialised" : "")
+              << (simulated ? ", simulated head" : ", scripted head");
         }
-        fault.second(*scope.usb);
-        lib.Dispatch(command, msg, record.data(), 1, 1);
-        EXPECT_EQ(scope.usb->Opens(), scope.usb->Closes())
-            << "command " << command << ", " << fault.first << (initialised ? ", initialised" : "");
       }
     }
   }
