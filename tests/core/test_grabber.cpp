@@ -5,46 +5,11 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
-#include <vector>
 
 #include "core/VQSystem.h"
-#include "platform/win/messaging.h"
 #include "test_system_fakes.h"
 
 namespace {
-
-// Records the posts to the main window.
-class RecordingSink {
- public:
-  RecordingSink() {
-    vqwin::MessageSink sink;
-    sink.post = [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_posts.push_back(Post{w, m, wp, lp});
-      return TRUE;
-    };
-    sink.mainWindow = [] { return reinterpret_cast<HWND>(0x1234); };
-    m_previous = vqwin::SetMessageSink(sink);
-  }
-  ~RecordingSink() { vqwin::SetMessageSink(m_previous); }
-
-  struct Post {
-    HWND window;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-  };
-  std::vector<Post> Posts() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_posts;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<Post> m_posts;
-  vqwin::MessageSink m_previous;
-};
 
 class Grabber : public ::testing::Test {
  protected:

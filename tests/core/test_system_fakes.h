@@ -20,6 +20,7 @@
 #include "core/VQDevice.h"
 #include "core/VQSystem.h"
 #include "platform/win/clock.h"
+#include "platform/win/messaging.h"
 
 class FakeDevice final : public VQDevice {
  public:
@@ -228,4 +229,36 @@ class QuickSleeps {
     vqwin::SetMonotonicClock(clock);
   }
   ~QuickSleeps() { vqwin::ResetMonotonicClock(); }
+};
+
+// Records the posts to the main window.
+class RecordingSink {
+ public:
+  RecordingSink() {
+    vqwin::MessageSink sink;
+    sink.post = [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_posts.push_back(Post{w, m, wp, lp});
+      return TRUE;
+    };
+    sink.mainWindow = [] { return reinterpret_cast<HWND>(0x1234); };
+    m_previous = vqwin::SetMessageSink(sink);
+  }
+  ~RecordingSink() { vqwin::SetMessageSink(m_previous); }
+
+  struct Post {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<Post> Posts() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_posts;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<Post> m_posts;
+  vqwin::MessageSink m_previous;
 };
