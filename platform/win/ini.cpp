@@ -110,36 +110,48 @@ bool ReadWhole(const char* fileName, std::string& text, DWORD& error) {
   return true;
 }
 
-// Replaces the file by writing a sibling and renaming it over the original, so that a
-// failed write leaves the old file whole. Symbolic links are followed; the mode is kept.
-bool WriteWhole(const char* fileName, const std::string& text, DWORD& error) {
-  std::string target = fileName;
-  mode_t mode = 0666;
-  struct stat st;
-  if (::stat(fileName, &st) == 0) {
-    mode = st.st_mode & 07777;
-    if (char* real = ::realpath(fileName, nullptr)) {
-      target = real;
-      std::free(real);
-    }
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
   }
-  const std::string temp = target + ".vqtmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  return true;
+}
+
+// A new file is written in place. An existing one is replaced by writing a sibling and
+// renaming it over the original, so that a failed write leaves the old file whole;
+// symbolic links are followed and the file's mode is kept.
+bool WriteWhole(const char* fileName, const std::string& text, DWORD& error) {
+  struct stat st;
+  if (::stat(fileName, &st) != 0) {
+    int fd = ::open(fileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+      return false;
+    }
+    bool ok = WriteAll(fd, text);
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+      ::unlink(fileName);
+      error = ERROR_GEN_FAILURE;
+    }
+    return ok;
+  }
+  std::string target = fileName;
+  if (char* real = ::realpath(fileName, nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  std::string temp = target + ".XXXXXX";  // a name of its own, also between processes
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     error = errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
     return false;
   }
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, text);
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) {

@@ -156,6 +156,22 @@ TEST_F(Ini, RefusesWritesThatWouldNotReadBackAndKeepsTheFile) {
   EXPECT_EQ(TempDir::Read(file), "[A]\r\nx=1\r\n");
 }
 
+TEST_F(Ini, ReplacingKeepsTheFilesModeAndLinks) {
+  namespace fs = std::filesystem;
+  const std::string real = dir.File("real.ini");
+  TempDir::Write(real, "[A]\r\nx=1\r\n");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(real, file);
+  ASSERT_TRUE(WritePrivateProfileString("A", "x", "2", file.c_str()));
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(TempDir::Read(real), "[A]\r\nx=2\r\n");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  size_t entries = 0;
+  for (auto it = fs::directory_iterator(dir.path()); it != fs::directory_iterator(); ++it) ++entries;
+  EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+}
+
 TEST_F(Ini, WriteIntoAMissingFolderFails) {
   const std::string bad = dir.File("no/such/VantriqPC.ini");
   EXPECT_FALSE(WritePrivateProfileString("A", "x", "1", bad.c_str()));
