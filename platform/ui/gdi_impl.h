@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegion>
+#include <QStaticText>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,11 +47,16 @@ struct DCState {
   std::optional<QRegion> clip;  // device units; none = the whole device
 };
 
-// A Qt font with its metrics, for one description at one device height.
+// A Qt font with its metrics, for one description at one device height, and the texts
+// laid out in it (laying out costs more than drawing).
 struct FontEntry {
   QFont font;
   QFontMetrics metrics;
   int pixelSize;  // the em height in device pixels
+  mutable std::unordered_map<QString, QStaticText> texts;
+
+  // Draws text with the top of its cell at (x, top).
+  void Draw(QPainter& p, int x, int top, const QString& text) const;
 };
 
 struct DCImpl {

@@ -619,11 +619,18 @@ CFont* CFont::FromHandle(HFONT font) { return TypedFromHandle<CFont>(font, Objec
 
 namespace {
 // A new bitmap record of width x height, black; null when the pixels cannot be had.
+constexpr size_t kMaxBitmapBytes = size_t{1} << 30;
+
 std::shared_ptr<ObjectData> NewBitmap(int width, int height) {
   if (width <= 0 || height <= 0) width = height = 1;
-  auto image = std::make_shared<QImage>(width, height, QImage::Format_RGB32);
-  if (image->isNull()) return nullptr;
-  image->fill(0);
+  const size_t bytesPerLine = static_cast<size_t>(width) * 4;
+  if (bytesPerLine * static_cast<size_t>(height) > kMaxBitmapBytes) return nullptr;
+  // Zeroed memory from the system is black already; no fill pass needed.
+  void* bits = std::calloc(static_cast<size_t>(height), bytesPerLine);
+  if (!bits) return nullptr;
+  auto image = std::make_shared<QImage>(static_cast<uchar*>(bits), width, height, static_cast<qsizetype>(bytesPerLine),
+                                        QImage::Format_RGB32, [](void* p) { std::free(p); }, bits);
+  if (image->isNull()) return nullptr;  // not for sizes checked above
   auto d = ObjectData::Make(ObjectKind::Bitmap);
   d->image = std::move(image);
   return d;

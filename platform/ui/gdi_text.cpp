@@ -18,6 +18,7 @@ std::map<std::string, std::shared_ptr<const FontEntry>>& FontCache() {
 }
 
 constexpr size_t kFontCacheLimit = 256;
+constexpr size_t kTextCacheLimit = 1024;
 
 }  // namespace
 
@@ -39,7 +40,7 @@ const FontEntry& DCImpl::Font() const {
   if (it == cache.end()) {
     if (cache.size() >= kFontCacheLimit) cache.clear();  // entries in use stay alive in their DCs
     const QFont font = MakeQFont(lf, height);
-    auto entry = std::make_shared<const FontEntry>(FontEntry{font, QFontMetrics(font), font.pixelSize()});
+    auto entry = std::make_shared<const FontEntry>(FontEntry{font, QFontMetrics(font), font.pixelSize(), {}});
     it = cache.emplace(std::move(key), std::move(entry)).first;
   }
   fontCache = it->second;
@@ -47,6 +48,20 @@ const FontEntry& DCImpl::Font() const {
   fontCacheLog = lf;
   fontCacheHeight = height;
   return *fontCache;
+}
+
+void FontEntry::Draw(QPainter& p, int x, int top, const QString& text) const {
+  if (text.isEmpty()) return;
+  auto it = texts.find(text);
+  if (it == texts.end()) {
+    if (texts.size() >= kTextCacheLimit) texts.clear();
+    QStaticText st(text);
+    st.setTextFormat(Qt::PlainText);
+    st.setPerformanceHint(QStaticText::AggressiveCaching);
+    st.prepare(QTransform(), font);
+    it = texts.emplace(text, std::move(st)).first;
+  }
+  p.drawStaticText(QPoint(x, top), it->second);
 }
 
 QString DCImpl::Text(const char* text, int count) const { return ToQString(text, count); }
@@ -79,8 +94,8 @@ TextLine StripPrefixes(const QString& raw, bool hide) {
 
 class Layout {
  public:
-  Layout(const QFontMetrics& fm, UINT format) : fm_(fm), format_(format) {
-    tabWidth_ = fm.averageCharWidth() * ((format & DT_TABSTOP) ? std::max(1u, (format >> 8) & 0xFF) : 8u);
+  Layout(const FontEntry& fe, UINT format) : fe_(fe), fm_(fe.metrics), format_(format) {
+    tabWidth_ = fm_.averageCharWidth() * ((format & DT_TABSTOP) ? std::max(1u, (format >> 8) & 0xFF) : 8u);
   }
 
   int Width(const QString& text) const {
@@ -97,10 +112,10 @@ class Layout {
     return x;
   }
 
-  // Draws text with its left edge at x and its baseline at y.
-  void Draw(QPainter& p, int x, int baseline, const QString& text) const {
+  // Draws text with its left edge at x and the top of its cell at top.
+  void Draw(QPainter& p, int x, int top, const QString& text) const {
     if (!(format_ & DT_EXPANDTABS) || !text.contains(QLatin1Char('\t'))) {
-      p.drawText(QPoint(x, baseline), text);
+      fe_.Draw(p, x, top, text);
       return;
     }
     int cx = 0;
@@ -108,7 +123,7 @@ class Layout {
     for (int i = 0; i <= text.size(); ++i) {
       if (i == text.size() || text[i] == QLatin1Char('\t')) {
         const QString part = text.mid(start, i - start);
-        if (!part.isEmpty()) p.drawText(QPoint(x + cx, baseline), part);
+        fe_.Draw(p, x + cx, top, part);
         cx += fm_.horizontalAdvance(part);
         if (i < text.size() && tabWidth_ > 0) cx = (cx / tabWidth_ + 1) * tabWidth_;
         start = i + 1;
@@ -159,6 +174,7 @@ class Layout {
   }
 
  private:
+  const FontEntry& fe_;
   const QFontMetrics& fm_;
   UINT format_;
   int tabWidth_;
@@ -179,7 +195,7 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
   if (!text || !rect) return 0;
   const vqgdi::FontEntry& fe = d.Font();
   const QFontMetrics& fm = fe.metrics;
-  const vqgdi::Layout layout(fm, format);
+  const vqgdi::Layout layout(fe, format);
   const QString all = d.Text(text, count);
 
   // Device rectangle: its first corner stays the text's top left also when y grows upwards.
@@ -267,7 +283,7 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
       x = box.left() + width - lw;
     const int lineTop = y0 + static_cast<int>(i) * lineHeight;
     if (d.s.bkMode == OPAQUE && lw > 0) p.fillRect(QRect(x, lineTop, lw, lineHeight), bk);
-    layout.Draw(p, x, lineTop + fm.ascent(), lines[i].text);
+    layout.Draw(p, x, lineTop, lines[i].text);
     for (int u : lines[i].underline) {
       const int ux = x + layout.Width(lines[i].text.left(u));
       const int uw = fm.horizontalAdvance(lines[i].text.mid(u, 1));
@@ -313,7 +329,7 @@ BOOL CDC::TextOut(int x, int y, LPCSTR text, int count) {
   if (d.s.bkMode == OPAQUE && lw > 0) p.fillRect(QRect(dx, top, lw, fm.height()), vqgdi::ToQColor(d.s.bkColor));
   p.setFont(fe.font);
   p.setPen(vqgdi::ToQColor(d.s.textColor));
-  p.drawText(QPoint(dx, top + fm.ascent()), s);
+  fe.Draw(p, dx, top, s);
   return TRUE;
 }
 
