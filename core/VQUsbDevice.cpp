@@ -87,6 +87,11 @@ uint16_t VQUsbDevice::Cnv(uint16_t command, char* message, void* record, int32_t
   return static_cast<uint16_t>(m_cnv(command, message, record, arg4, arg5) & 0xFFFF);
 }
 
+int VQUsbDevice::IsStreamOpen() const {
+  VQDeviceLock lock;
+  return m_streamOpen;
+}
+
 void VQUsbDevice::ResetScaledAveraging() {
   VQDeviceLock lock;
   Averaging() = ScaledAveraging();
@@ -274,53 +279,48 @@ int VQUsbDevice::SelectLensSlot(char slot) {
   });
 }
 
-int VQUsbDevice::StoreDetectorRecord(int slot) {
+// Stores record into a slot of the head: slot 0..2, or -1 for the first slot that
+// present(i) does not report taken. The slot-table entry firstEntry + target takes the
+// record's name, page firstPage + target; the record goes to that page with writeCommand.
+template <class Record, class Present>
+int VQUsbDevice::StoreSlotRecord(int slot, Record record, Present present, int firstEntry, int firstPage,
+                                 int noFreeSlot, uint16_t writeCommand) {
   return EditHeadImage(true, [&](VQDetectorImage& image) {
     int target = slot;
     if (slot == -1) {
-      target = 0;
-      while (target < 3) {
-        VQDetectorInfo entry;
-        if (m_owner) m_owner->GetDetectorSlot(entry, target);
-        if (!Present(entry.name, entry.serial)) break;
-        ++target;
+      for (target = 0; target < 3 && present(target); ++target) {
       }
     }
-    if (target < 0 || target > 2) return static_cast<int>(VQDEV_NO_FREE_DETECTOR_SLOT);
-    const uint8_t page = static_cast<uint8_t>(target + 5);
-    VQDetectorRecord record;
-    if (m_owner) m_owner->GetDetectorRecord(record);
-    WriteSlotEntry(image.data(), target + 3, record.data() + VQDetectorRecord::kName, VQDetectorRecord::kNameSize,
-                   page);
+    if (target < 0 || target > 2) return noFreeSlot;
+    const uint8_t page = static_cast<uint8_t>(target + firstPage);
+    WriteSlotEntry(image.data(), target + firstEntry, record.data() + Record::kName, Record::kNameSize, page);
     char message[kMessageSize] = {};
     message[0] = static_cast<char>(page);
-    if (Cnv(vqxWRITE_DETECTOR_SLOT, message, &record) == 0) return static_cast<int>(VQDEV_WRITE_FAILED);
+    if (Cnv(writeCommand, message, &record) == 0) return static_cast<int>(VQDEV_WRITE_FAILED);
     return kEditContinue;
   });
 }
 
+int VQUsbDevice::StoreDetectorRecord(int slot) {
+  VQDetectorRecord record;
+  if (m_owner) m_owner->GetDetectorRecord(record);
+  auto present = [this](int i) {
+    VQDetectorInfo entry;
+    if (m_owner) m_owner->GetDetectorSlot(entry, i);
+    return Present(entry.name, entry.serial);
+  };
+  return StoreSlotRecord(slot, record, present, 3, 5, VQDEV_NO_FREE_DETECTOR_SLOT, vqxWRITE_DETECTOR_SLOT);
+}
+
 int VQUsbDevice::StoreLensRecord(int slot) {
-  return EditHeadImage(true, [&](VQDetectorImage& image) {
-    int target = slot;
-    if (slot == -1) {
-      target = 0;
-      while (target < 3) {
-        VQLensInfo entry;
-        if (m_owner) m_owner->GetLensSlot(entry, target);
-        if (!Present(entry.name, entry.serial)) break;
-        ++target;
-      }
-    }
-    if (target < 0 || target > 2) return static_cast<int>(VQDEV_NO_FREE_LENS_SLOT);
-    const uint8_t page = static_cast<uint8_t>(target + 2);
-    VQLensRecord record;
-    if (m_owner) m_owner->GetLensRecord(record);
-    WriteSlotEntry(image.data(), target, record.data() + VQLensRecord::kName, VQLensRecord::kNameSize, page);
-    char message[kMessageSize] = {};
-    message[0] = static_cast<char>(page);
-    if (Cnv(vqxWRITE_LENS_SLOT, message, &record) == 0) return static_cast<int>(VQDEV_WRITE_FAILED);
-    return kEditContinue;
-  });
+  VQLensRecord record;
+  if (m_owner) m_owner->GetLensRecord(record);
+  auto present = [this](int i) {
+    VQLensInfo entry;
+    if (m_owner) m_owner->GetLensSlot(entry, i);
+    return Present(entry.name, entry.serial);
+  };
+  return StoreSlotRecord(slot, record, present, 0, 2, VQDEV_NO_FREE_LENS_SLOT, vqxWRITE_LENS_SLOT);
 }
 
 int VQUsbDevice::SetAxisOffsets(int a, int b, int c, int d) {
@@ -409,7 +409,7 @@ int VQUsbDevice::GetFocusResults(VQFocusResults* results) {
 
   VQFocusResults& r = *results;
   auto d = [&](size_t offset) { return data.Get<double>(offset); };
-  auto triple = [&](double (&out)[3], size_t offset, double sign = 1.0) {
+  auto triple = [&](double(&out)[3], size_t offset, double sign = 1.0) {
     for (size_t k = 0; k < 3; ++k) out[k] = sign * d(offset + 8 * k);
   };
   r.azimuth = d(8);
@@ -481,7 +481,8 @@ int VQUsbDevice::SetDelay(int delay, int plane) {
 int VQUsbDevice::SetGain(int gain) {
   int maxGain = 12;
   if (m_owner) m_owner->GetMaxGain(maxGain);
-  return EditState([&](VQStateRecord& s) { s.Set<uint8_t>(VQStateRecord::kGainCode, static_cast<uint8_t>(maxGain - gain)); });
+  return EditState(
+      [&](VQStateRecord& s) { s.Set<uint8_t>(VQStateRecord::kGainCode, static_cast<uint8_t>(maxGain - gain)); });
 }
 
 int VQUsbDevice::SetProfilePlane(int plane) {
@@ -522,7 +523,9 @@ int VQUsbDevice::SetTruncWide(int value) {
 // ---- Commands ---------------------------------------------------------------------------
 
 int VQUsbDevice::SetDetectorPower(unsigned char on) {
-  // No lock of its own: the start-up, its only caller, holds it.
+  // The start-up, its only caller, already holds the lock; taking it again costs nothing
+  // and keeps any other caller serialised too.
+  VQDeviceLock lock;
   char message[kMessageSize] = {};
   uint8_t record[4] = {on, 0, 0, 0};
   Cnv(vqx_bDetector_Power, message, record);
@@ -564,11 +567,12 @@ int VQUsbDevice::GetSecondMoments(VQSecMomResult* result) {
   if (Cnv(vqxGET_SECOND_MOMENT_DATA, message, data.get()) == 0) return VQDEV_FAILED;
   if (data->Get<int32_t>(5044) == 36) return VQDEV_FAILED;
 
-  static constexpr int kArrayOfQuantity[VQSecMomResult::kQuantityCount] = {14, 15, 13, 4, 5, 6, 7, 8,
+  static constexpr int kArrayOfQuantity[VQSecMomResult::kQuantityCount] = {14, 15, 13, 4, 5, 6,  7,  8,
                                                                            0,  1,  2,  3, 9, 10, 11, 12};
   for (int q = 0; q < VQSecMomResult::kQuantityCount; ++q) {
     double* out = result->Quantity(q);
-    for (size_t p = 0; p < 4; ++p) out[p] = data->Get<double>(508 + 32 * static_cast<size_t>(kArrayOfQuantity[q]) + 8 * p);
+    for (size_t p = 0; p < 4; ++p)
+      out[p] = data->Get<double>(508 + 32 * static_cast<size_t>(kArrayOfQuantity[q]) + 8 * p);
   }
   result->adjusted.resize(VQSecMomResult::kAdjustedSize);
   for (size_t i = 0; i < VQSecMomResult::kAdjustedSize; ++i) result->adjusted[i] = data->Get<int32_t>(1044 + 4 * i);

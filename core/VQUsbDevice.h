@@ -71,7 +71,7 @@ class VQUsbDevice : public VQDevice {
   virtual int SetTruncWide(int value);
 
   // 1 while the library's profile stream is open.
-  int IsStreamOpen() const { return m_streamOpen; }
+  int IsStreamOpen() const;
 
   // Forgets the process-wide averaging of GetScaledPositions (rings, index and means back
   // to 0), as at program start.
@@ -93,6 +93,9 @@ class VQUsbDevice : public VQDevice {
   int EditState(Edit&& edit);
   template <class Edit>
   int EditHeadImage(bool setRecordWord, Edit&& edit);
+  template <class Record, class Present>
+  int StoreSlotRecord(int slot, Record record, Present present, int firstEntry, int firstPage, int noFreeSlot,
+                      uint16_t writeCommand);
 
   VQCnvHandler m_cnv;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/VQDeviceLock.h"
 #include "hwlink/HwLink.h"
@@ -106,30 +107,12 @@ class StartedUsbDevice : public VQUsbDevice {
                         hwl::LoadAt<float>(lens, VQLensRecord::kMaxWavelength), reference);
     };
     setLens();
-    for (int i = 0; i < 3; ++i) {
-      char slot[256] = {static_cast<char>(i)};
-      VQLensRecord r;
-      if (Cnv(vqxREAD_LENS_SLOT, slot, &r) == 0) break;
-      VQLensInfo entry;
-      entry.name = Text(r.data(), VQLensRecord::kName, VQLensRecord::kNameSize);
-      entry.type = r.Get<int16_t>(VQLensRecord::kFlags);
-      entry.serial = Text(r.data(), VQLensRecord::kSerial, VQLensRecord::kSerialSize);
-      entry.minWavelength = r.Get<float>(VQLensRecord::kMinWavelength);
-      entry.maxWavelength = r.Get<float>(VQLensRecord::kMaxWavelength);
-      owner.SetLensSlot(entry, i);
-    }
-    for (int i = 0; i < 3; ++i) {
-      char slot[256] = {static_cast<char>(i)};
-      VQDetectorRecord r;
-      if (Cnv(vqxREAD_DETECTOR_SLOT, slot, &r) == 0) break;
-      VQDetectorInfo entry;
-      entry.name = Text(r.data(), VQDetectorRecord::kName, VQDetectorRecord::kNameSize);
-      entry.type = r.Get<int16_t>(VQDetectorRecord::kType);
-      entry.serial = Text(r.data(), VQDetectorRecord::kSerial, VQDetectorRecord::kSerialSize);
-      entry.minWavelength = r.Get<float>(VQDetectorRecord::kMinWavelength);
-      entry.maxWavelength = r.Get<float>(VQDetectorRecord::kMaxWavelength);
-      owner.SetDetectorSlot(entry, i);
-    }
+    ReadSlots<VQLensRecord, VQLensInfo>(vqxREAD_LENS_SLOT, VQLensRecord::kFlags, VQLensRecord::kMinWavelength,
+                                        VQLensRecord::kMaxWavelength,
+                                        [&](const VQLensInfo& e, int i) { owner.SetLensSlot(e, i); });
+    ReadSlots<VQDetectorRecord, VQDetectorInfo>(
+        vqxREAD_DETECTOR_SLOT, VQDetectorRecord::kType, VQDetectorRecord::kMinWavelength,
+        VQDetectorRecord::kMaxWavelength, [&](const VQDetectorInfo& e, int i) { owner.SetDetectorSlot(e, i); });
 
     // The wavelength the operator would confirm.
     if (m_wavelength > 0.0) wavelength = m_wavelength;
@@ -158,6 +141,23 @@ class StartedUsbDevice : public VQUsbDevice {
   }
 
  private:
+  // The slot list of one kind: slots 0..2 in turn until one cannot be read.
+  template <class Record, class Info, class Store>
+  void ReadSlots(uint16_t command, size_t typeOffset, size_t minOffset, size_t maxOffset, Store store) {
+    for (int i = 0; i < 3; ++i) {
+      char slot[256] = {static_cast<char>(i)};
+      Record r;
+      if (Cnv(command, slot, &r) == 0) return;
+      Info entry;
+      entry.name = Text(r.data(), Record::kName, Record::kNameSize);
+      entry.type = r.template Get<int16_t>(typeOffset);
+      entry.serial = Text(r.data(), Record::kSerial, Record::kSerialSize);
+      entry.minWavelength = r.template Get<float>(minOffset);
+      entry.maxWavelength = r.template Get<float>(maxOffset);
+      store(entry, i);
+    }
+  }
+
   double m_wavelength;
 };
 
@@ -202,6 +202,17 @@ int SimLiveSystem::BringUp() {
   const int r = device->StartUp();
   if (r != VQDEV_OK) m_system->AttachDevice(nullptr);
   return r;
+}
+
+bool DeviceLockFreeForOtherThreads() {
+  bool free = false;
+  std::thread([&] {
+    if (TryEnterCriticalSection(VQDeviceLock::Section())) {
+      free = true;
+      LeaveCriticalSection(VQDeviceLock::Section());
+    }
+  }).join();
+  return free;
 }
 
 int SimLiveSystem::BringUpLive() {

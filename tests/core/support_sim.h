@@ -74,4 +74,8 @@ class SimLiveSystem {
   std::unique_ptr<VQSystem> m_system;
 };
 
+// True when another thread could take the device lock at this moment: neither the
+// calling thread nor any other holds it.
+bool DeviceLockFreeForOtherThreads();
+
 }  // namespace vqtest

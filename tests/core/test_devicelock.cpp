@@ -7,31 +7,23 @@
 #include "core/VQDeviceLock.h"
 #include "core/VQNullDevice.h"
 #include "core/VQUsbDevice.h"
+#include "tests/core/support_sim.h"
 
 namespace {
 
-bool FreeForAnotherThread() {
-  bool free = false;
-  std::thread([&] {
-    if (TryEnterCriticalSection(VQDeviceLock::Section())) {
-      free = true;
-      LeaveCriticalSection(VQDeviceLock::Section());
-    }
-  }).join();
-  return free;
-}
+using vqtest::DeviceLockFreeForOtherThreads;
 
 TEST(DeviceLockTest, RecursiveAndHeldUntilTheOutermostGuardEnds) {
-  EXPECT_TRUE(FreeForAnotherThread());
+  EXPECT_TRUE(DeviceLockFreeForOtherThreads());
   {
     VQDeviceLock outer;
     {
       VQDeviceLock inner;  // the same thread enters again
-      EXPECT_FALSE(FreeForAnotherThread());
+      EXPECT_FALSE(DeviceLockFreeForOtherThreads());
     }
-    EXPECT_FALSE(FreeForAnotherThread());
+    EXPECT_FALSE(DeviceLockFreeForOtherThreads());
   }
-  EXPECT_TRUE(FreeForAnotherThread());
+  EXPECT_TRUE(DeviceLockFreeForOtherThreads());
 }
 
 TEST(DeviceLockTest, SerialisesThreads) {
@@ -58,11 +50,11 @@ TEST(DeviceLockTest, OneSectionForTheProcessThatOutlivesEveryDevice) {
     // A device deleted by a thread that holds the lock leaves the lock usable.
     VQDevice* device = new VQUsbDevice(nullptr, &SilentLibrary);
     delete device;
-    EXPECT_FALSE(FreeForAnotherThread());
+    EXPECT_FALSE(DeviceLockFreeForOtherThreads());
   }
   VQUsbDevice second(nullptr, &SilentLibrary);
   EXPECT_EQ(VQDeviceLock::Section(), section);
-  EXPECT_TRUE(FreeForAnotherThread());
+  EXPECT_TRUE(DeviceLockFreeForOtherThreads());
 }
 
 }  // namespace

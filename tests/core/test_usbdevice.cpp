@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/VQDeviceLock.h"
@@ -18,6 +17,7 @@
 #include "core/VQUsbDevice.h"
 #include "hwlink/hwlink.h"
 #include "platform/win/module.h"
+#include "tests/core/support_sim.h"
 #include "tests/platform_win/temp_dir.h"
 
 using hwl::VQFocusData;
@@ -123,16 +123,7 @@ class FakeLibrary {
   }
 
   uint16_t Call(uint16_t command, char* message, void* record, int32_t arg4, int32_t arg5) {
-    if (checkLock) {
-      bool free = false;
-      std::thread([&] {
-        if (TryEnterCriticalSection(VQDeviceLock::Section())) {
-          free = true;
-          LeaveCriticalSection(VQDeviceLock::Section());
-        }
-      }).join();
-      if (free) ++unlockedCalls;
-    }
+    if (checkLock && vqtest::DeviceLockFreeForOtherThreads()) ++unlockedCalls;
     LibCall call{command, arg4, arg5, static_cast<uint8_t>(message ? message[0] : 0), {}};
     const size_t in = InputSize(command);
     if (in) call.record.assign(static_cast<uint8_t*>(record), static_cast<uint8_t*>(record) + in);
