@@ -68,11 +68,7 @@ CWinApp::~CWinApp() {
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::Run() {
-  if (!m_pMainWnd) {
-    // Nothing to run: the loop would never end.
-  } else {
-    QApplication::exec();
-  }
+  vqui::RunMainLoop();
   return ExitInstance();
 }
 

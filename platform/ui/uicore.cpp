@@ -74,6 +74,9 @@ bool g_inIdle = false;
 std::function<void()> g_idleHandler;
 std::vector<PostedMessage> g_deferred;  // held deliveries, in order
 bool g_wakeDeferred = false;
+int g_mainLoopDepth = 0;  // GUI thread only
+bool g_quitPending = false;
+int g_quitCode = 0;
 class Dispatcher;
 std::atomic<Dispatcher*> g_dispatcher{nullptr};
 
@@ -138,7 +141,15 @@ class Dispatcher : public QObject {
       g_idlePosted = false;
       if (g_modalDepth == 0 && g_holdDepth == 0) RunIdle();
     } else if (e->type() == kQuitEvent) {
-      QCoreApplication::exit(static_cast<QuitEvent*>(e)->exitCode);
+      const int code = static_cast<QuitEvent*>(e)->exitCode;
+      // Qt's exit outside its main loop would make every later local loop return at
+      // once: the quit waits for the main loop instead, as a quit message would.
+      if (g_mainLoopDepth > 0)
+        QCoreApplication::exit(code);
+      else {
+        g_quitPending = true;
+        g_quitCode = code;
+      }
     }
   }
 };
@@ -334,6 +345,19 @@ void ArmIdle() { g_idleArmed = true; }
 void RefreshMainWindowHandle() {
   CWnd* w = AfxGetMainWnd();
   g_mainHwnd.store(w ? w->m_hWnd : nullptr);
+}
+
+int RunMainLoop() {
+  if (!IsGuiThread()) return -1;
+  if (g_quitPending) {
+    g_quitPending = false;
+    return g_quitCode;
+  }
+  ++g_mainLoopDepth;
+  const int code = QApplication::exec();
+  --g_mainLoopDepth;
+  g_quitPending = false;
+  return code;
 }
 
 int ModalDepth() { return g_modalDepth; }

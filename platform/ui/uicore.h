@@ -31,6 +31,10 @@ void PostToGuiThread(std::function<void()> fn);
 // else. For waits on the GUI thread that must not starve them.
 void ServeIncomingCalls();
 
+// Runs the main event loop until PostQuitMessage (a quit posted before it starts ends it
+// at once). Answers the exit code.
+int RunMainLoop();
+
 // Processes the events that are due now without waiting (tests). Runs program code.
 void ProcessPendingEvents();
 // Runs a local event loop until pred() holds or timeoutMs passes; answers pred().
@@ -72,5 +76,6 @@ void RunIdle();
 
 // A message id for the name, the same for every caller of the same name (0xC000..0xFFFF).
 UINT RegisterWindowMessage(LPCSTR name);
-// Ends the main event loop (and any modal loop running) with the exit code.
+// Ends the main event loop (and any modal loop running in it) with the exit code; posted
+// while the main loop does not run, it ends the next main loop at its start.
 void PostQuitMessage(int exitCode);

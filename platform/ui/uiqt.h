@@ -50,6 +50,10 @@ class WindowImpl {
   bool inPaint = false;
   bool validated = false;  // set by BeginPaint, so a handler without one still validates
   QRect lastClientRect;   // as last reported with WM_SIZE / WM_MOVE
+  // Top-level windows: the rectangle on the screen as the program placed it (and as the
+  // user resized it). Window-system frames and moves do not change it, so coordinates
+  // stay the same whatever the window system does.
+  QRect windowRect;
 
   struct Timer {
     QTimer* timer = nullptr;

@@ -4,6 +4,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app.h"
 #include "gdi.h"
@@ -171,8 +172,9 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
     AfxMessageBox("No printer is available.", MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  if (!pInfo->m_bPreview) {
-    // Output to the PDF file the environment names, whatever the printer was set to before.
+  const char* pdf = std::getenv("VQ_PRINT_PDF");
+  if (!pInfo->m_bPreview && pdf && *pdf) {
+    // Output goes to the PDF file the environment names now.
     vqgdi::ConfigurePrinter(*printer);
   }
   if (!pInfo->m_bPreview && !pInfo->m_bDirect) {

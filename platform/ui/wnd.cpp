@@ -108,14 +108,10 @@ RECT ToRECT(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(
 
 // The client area's top-left corner on the screen.
 QPoint ClientOrigin(const WindowImpl* impl) {
-  QPoint p(0, 0);
-  const QWidget* w = impl->client.data();
-  while (w && !w->isWindow()) {
-    p += w->pos();
-    w = w->parentWidget();
-  }
-  if (w) p += w->geometry().topLeft();
-  return p;
+  if (!impl || !impl->client) return QPoint(0, 0);
+  if (impl->IsTopLevel()) return impl->windowRect.topLeft() + impl->client->pos();
+  CWnd* parent = WindowFromWidget(impl->client->parentWidget());
+  return ClientOrigin(parent ? parent->GetImpl() : nullptr) + impl->client->pos();
 }
 
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
@@ -166,7 +162,9 @@ class OuterWidget : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override {
-    if (impl) LayoutOuter(impl);
+    if (!impl) return;
+    if (impl->windowRect.size() != size()) impl->windowRect.setSize(size());  // the user resized it
+    LayoutOuter(impl);
   }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();  // the window decides (WM_CLOSE's default destroys it)
@@ -547,6 +545,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     impl->outer = outer;
     impl->client = new vqui::ClientWidget(impl, outer);
     outer->setGeometry(cs.x, cs.y, w, h);
+    impl->windowRect = QRect(cs.x, cs.y, w, h);
     vqui::OuterWidget::LayoutOuter(impl);
     outer->setWindowTitle(vqgdi::ToQString(impl->text));
     outer->setProperty(vqui::kWindowProperty, QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(m_hWnd)));
@@ -852,7 +851,8 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     impl->iconic = false;
     impl->style |= WS_MAXIMIZE;
     const QRect s = vqui::ScreenQRect();
-    if (impl->outer->geometry() != s) {
+    if (impl->windowRect != s) {
+      impl->windowRect = s;
       impl->outer->setGeometry(s);
       vqui::OuterWidget::LayoutOuter(impl);
       flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
@@ -1089,7 +1089,7 @@ void CWnd::GetWindowRect(LPRECT rect) const {
     return;
   }
   if (m_pImpl->IsTopLevel()) {
-    *rect = vqui::ToRECT(m_pImpl->outer->geometry());
+    *rect = vqui::ToRECT(m_pImpl->windowRect);
     return;
   }
   const QPoint o = vqui::ClientOrigin(m_pImpl);
@@ -1135,7 +1135,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   if (!impl || !impl->outer) return FALSE;
   HWND self = m_hWnd;
   QWidget* outer = impl->outer.data();
-  const QRect before = outer->geometry();
+  const QRect before = impl->IsTopLevel() ? impl->windowRect : outer->geometry();
   WINDOWPOS wp{m_hWnd, pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr, x, y, cx, cy, nFlags};
   if (nFlags & SWP_NOMOVE) {
     wp.x = before.x();
@@ -1151,6 +1151,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   if (after.size() == before.size()) wp.flags |= SWP_NOSIZE;
   if (after.topLeft() == before.topLeft()) wp.flags |= SWP_NOMOVE;
   if (after != before) {
+    if (impl->IsTopLevel()) impl->windowRect = after;
     outer->setGeometry(after);
     vqui::OuterWidget::LayoutOuter(impl);
   }

@@ -8,6 +8,13 @@
 
 namespace vqtest {
 
+std::string Str(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+std::string Str(const POINT& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+std::string Str(const SIZE& s) { return std::to_string(s.cx) + " x " + std::to_string(s.cy); }
+
 Watchdog::Watchdog(int seconds, std::string what) {
   thread_ = std::thread([this, seconds, what] {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -11,13 +11,21 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/modal.h"
+#include "platform/ui/wintypes.h"
+
 
 namespace vqtest {
+
+// Geometry as text, for comparisons whose failures are readable.
+std::string Str(const RECT& r);
+std::string Str(const POINT& p);
+std::string Str(const SIZE& s);
 
 // Ends the process with a failure message when it is not disarmed within the limit.
 class Watchdog {

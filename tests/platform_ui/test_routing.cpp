@@ -171,6 +171,7 @@ class RoutingTest : public vqtest::UiTest {
     app->m_pMainWnd = frame;
   }
   void TearDown() override {
+    app->m_pMainWnd = nullptr;  // no quit for the next test's loops
     if (frame->m_hWnd) frame->DestroyWindow();
     delete frame;
     delete app;
