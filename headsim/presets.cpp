@@ -14,26 +14,28 @@ Scenario Round(const char* name, double w0, double m2, double zo) {
 
 }  // namespace
 
-Scenario PresetRoundBeam() { return Round("round", 0.5, 1.2, 300.0); }
+// The waist locations below put each internal waist on a sweep sample: a noise-free waist
+// half-way between two samples gives the edge finder an exact zero, which it counts twice.
+Scenario PresetRoundBeam() { return Round("round", 0.5, 1.2, 260.0788); }
 
 Scenario PresetAstigmatic() {
-  Scenario s = Round("astigmatic", 0.5, 1.2, 300.0);
-  s.y = AxisBeam{0.55, 1.4, 450.0};
+  Scenario s = Round("astigmatic", 0.5, 1.2, 260.0788);
+  s.y = AxisBeam{0.55, 1.4, 526.0293};
   return s;
 }
 
 Scenario PresetFocusLimit(int status) {
   switch (status) {
     case 26:  // a multimode beam focused near the front focal point: internal Zr about 280 mm
-      return Round("limit26", 0.428, 25.5, -37.0);
+      return Round("limit26", 0.428, 25.5, -37.1568);
     case 28:  // a wide, nearly ideal beam: internal Zr about 1.8 mm
       return Round("limit28", 1.057, 1.0, 300.0);
     case 30:  // internal waist about 0.023 mm with internal Zr about 2.6 mm
       return Round("limit30", 0.874, 1.0, 300.0);
     case 32:  // 4 mm across at the reference plane: too large for the lens
       return Round("limit32", 2.0, 5.0, 300.0);
-    case 34:  // the waist 0.9 m before the front focal point
-      return Round("limit34", 0.5, 1.2, 863.0);
+    case 34:  // the waist 1.1 m before the front focal point
+      return Round("limit34", 0.45, 1.2, 1083.2085);
     default:
       return PresetRoundBeam();
   }
@@ -78,15 +80,16 @@ Scenario PresetAccuracy(double m2, int segment) {
   char name[48];
   std::snprintf(name, sizeof name, "accuracy-m2-%.1f-segment%d", m2, segment ? 1 : 0);
   if (segment == 0) {
-    if (m2 < 1.25) return Round(name, 0.5, 1.0, 300.0);
-    if (m2 < 2.25) return Round(name, 0.6, 1.5, 200.0);
-    return Round(name, 0.5, 3.0, 250.0);
+    if (m2 < 1.25) return Round(name, 0.5, 1.0, 407.7387);
+    if (m2 < 2.25) return Round(name, 0.6, 1.5, 149.3474);
+    return Round(name, 0.5, 3.0, 272.4924);
   }
   // A beam focused hard enough (external Zr 60 mm) that its internal waist lies about
   // 50 mm behind the back focal point, on plane 1.
   double w0 = m2 < 1.25 ? 0.1098 : m2 < 2.25 ? 0.1345 : 0.1902;
   double m = m2 < 1.25 ? 1.0 : m2 < 2.25 ? 1.5 : 3.0;
-  return Round(name, w0, m, 111.0);
+  double zo = m2 < 1.25 ? 110.5917 : m2 < 2.25 ? 110.5763 : 110.5819;
+  return Round(name, w0, m, zo);
 }
 
 std::vector<std::string> PresetNames() {

@@ -8,7 +8,7 @@
 
 namespace headsim {
 
-Scenario PresetRoundBeam();       // "round": W0 0.5 mm, M² 1.2, waist 300 mm in front of the head
+Scenario PresetRoundBeam();       // "round": W0 0.5 mm, M² 1.2, waist 260 mm in front of the head
 Scenario PresetAstigmatic();      // "astigmatic": X and Y differ in waist, M² and waist location
 // "limit26" .. "limit34": a beam that trips exactly that focus limit (26 internal Rayleigh
 // range above 250 mm, 28 below 2.2 mm, 30 internal waist below 0.025 mm, 32 beam too large

@@ -2,9 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -49,12 +47,16 @@ bool ParseInt(const std::string& text, long lo, long hi, long* out) {
   return true;
 }
 
+// The shortest text that reads back to the same double.
 std::string FormatDouble(double v) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out.precision(17);
-  out << v;
-  return out.str();
+  for (int precision = 6;; ++precision) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(precision);
+    out << v;
+    double back = 0;
+    if (precision >= 17 || (ParseDouble(out.str(), &back) && back == v)) return out.str();
+  }
 }
 
 template <typename E>
@@ -67,7 +69,7 @@ struct Key {
   const char* section;
   const char* name;
   std::function<bool(Scenario&, const std::string&)> set;
-  std::function<std::string(const Scenario&)> get;  // empty: not written by FormatScenario
+  std::function<std::string(const Scenario&)> get;  // "": not written
 };
 
 Key Real(const char* section, const char* name, double Scenario::*member) {
@@ -75,20 +77,22 @@ Key Real(const char* section, const char* name, double Scenario::*member) {
           [member](const Scenario& s) { return FormatDouble(s.*member); }};
 }
 
+// axes 1 X, 2 Y, 3 both. A round value (X equal to Y) is written with the key for both
+// axes, a different one with the two keys of its axes; the getter answers "" to skip.
 Key AxisReal(const char* section, const char* name, int axes, double AxisBeam::*member) {
-  Key k{section, name,
-        [axes, member](Scenario& s, const std::string& v) {
-          double d = 0;
-          if (!ParseDouble(v, &d)) return false;
-          if (axes & 1) s.x.*member = d;
-          if (axes & 2) s.y.*member = d;
-          return true;
-        },
-        {}};
-  if (axes != 3) {
-    k.get = [axes, member](const Scenario& s) { return FormatDouble(axes == 1 ? s.x.*member : s.y.*member); };
-  }
-  return k;
+  return {section, name,
+          [axes, member](Scenario& s, const std::string& v) {
+            double d = 0;
+            if (!ParseDouble(v, &d)) return false;
+            if (axes & 1) s.x.*member = d;
+            if (axes & 2) s.y.*member = d;
+            return true;
+          },
+          [axes, member](const Scenario& s) {
+            bool round = s.x.*member == s.y.*member;
+            if ((axes == 3) != round) return std::string();
+            return FormatDouble(axes == 2 ? s.y.*member : s.x.*member);
+          }};
 }
 
 template <typename T>
@@ -304,17 +308,20 @@ bool LoadScenarioFile(const std::string& path, Scenario* scenario, std::string* 
   return true;
 }
 
-std::string FormatScenario(const Scenario& s) {
+std::string FormatScenario(const Scenario& s, bool onlyChanged) {
+  const Scenario defaults;
   std::string out;
   std::string section;
   for (const Key& k : Keys()) {
-    if (!k.get) continue;
+    std::string value = k.get(s);
+    if (value.empty() && std::string(k.name) != "name") continue;
+    if (onlyChanged && std::string(k.name) != "name" && value == k.get(defaults)) continue;
     if (section != k.section) {
       section = k.section;
       if (!out.empty()) out += "\n";
       out += "[" + section + "]\n";
     }
-    out += std::string(k.name) + " = " + k.get(s) + "\n";
+    out += std::string(k.name) + " = " + value + "\n";
   }
   return out;
 }

@@ -12,7 +12,7 @@ namespace headsim {
 struct AxisBeam {
   double w0_mm = 0.5;    // waist radius (1/e^2 intensity), mm
   double m2 = 1.2;       // beam quality
-  double zo_mm = 300.0;  // distance from the waist to the head's reference plane, positive
+  double zo_mm = 260.0788;  // distance from the waist to the head's reference plane, positive
                          // when the waist lies in front of the head (the library's Zo sign)
 };
 
@@ -92,7 +92,8 @@ struct Scenario {
 // are errors (the message names the line); nothing partial is kept on failure.
 bool ParseScenario(const std::string& text, Scenario* scenario, std::string* error);
 bool LoadScenarioFile(const std::string& path, Scenario* scenario, std::string* error);
-// The scenario as an INI text that ParseScenario reads back to the same values.
-std::string FormatScenario(const Scenario& scenario);
+// The scenario as an INI text that ParseScenario reads back to the same values; with
+// onlyChanged, just the keys whose values differ from the defaults (and the name).
+std::string FormatScenario(const Scenario& scenario, bool onlyChanged = false);
 
 }  // namespace headsim

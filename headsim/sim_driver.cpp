@@ -45,6 +45,8 @@ bool SimDriver::Ioctl(DWORD code, const void* in, DWORD inLen, void* out, DWORD 
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ok = head_.Ioctl(code, in, inLen, out, outLen, returned, &pace);
+    if (realtime_ && code == vqusb::kIoctlStartIsoStream && ok)
+      streamFreeAtMs_ = static_cast<double>(vqwin::MonotonicMs());
     if (realtime_ && code == vqusb::kIoctlReadIsoBuffer && ok) {
       // The stream runs on its own: a read waits only for what has not arrived yet.
       double now = static_cast<double>(vqwin::MonotonicMs());
