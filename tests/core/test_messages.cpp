@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -109,6 +110,19 @@ TEST_F(Messages, FlagsAndMaskDecideShowingAndLogging) {
   }
   ASSERT_FALSE(types.empty());
   EXPECT_EQ(types[0], MB_YESNO | MB_ICONQUESTION);
+
+  // ShowMessage keeps a mask of its own and follows the same table.
+  for (const Case& c : cases) {
+    std::remove(logFile.c_str());
+    SetLogging("\"LogPath\"=\"" + dir.path() + "\"\r\n", c.mask);
+    ResetLoggingMasks();
+    OpenLogFile();
+    shown.clear();
+    EXPECT_EQ(ShowMessage(59999, MB_OKCANCEL, VQMSG_NOHELP, c.flags), c.result) << std::hex << c.flags;
+    EXPECT_EQ(shown.size(), c.shown ? 1u : 0u) << std::hex << c.flags;
+    CloseLogFile();
+    EXPECT_EQ(Lines(TempDir::Read(logFile)).size(), c.logged ? 1u : 0u) << std::hex << c.flags << " " << c.mask;
+  }
 }
 
 TEST_F(Messages, MissingStringShowsAnEmptyBox) {
