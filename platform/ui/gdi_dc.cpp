@@ -4,7 +4,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "platform/ui/gdi_impl.h"
 
@@ -12,8 +11,8 @@ namespace vqgdi {
 
 namespace {
 
-std::unordered_set<const DCImpl*>& LiveDCs() {
-  static auto* live = new std::unordered_set<const DCImpl*>();
+HandleSet<DCImpl>& LiveDCs() {
+  static auto* live = new HandleSet<DCImpl>();  // outlives static destruction
   return *live;
 }
 
@@ -36,14 +35,14 @@ int64_t RoundDiv(int64_t num, int64_t den) {
 }
 
 DCImpl::DCImpl(CDC* o) : owner(o) {
-  LiveDCs().insert(this);
+  LiveDCs().Insert(this);
   Reset();
 }
 
 DCImpl::~DCImpl() {
   EndPainting();
   if (s.bitmap && s.bitmap->selectedInto == this) s.bitmap->selectedInto = nullptr;
-  LiveDCs().erase(this);
+  LiveDCs().Erase(this);
 }
 
 void DCImpl::Reset() {
@@ -292,7 +291,7 @@ CDC::~CDC() {
 
 CDC* CDC::FromHandle(HDC dc) {
   auto* impl = reinterpret_cast<const DCImpl*>(dc);
-  return impl && vqgdi::LiveDCs().count(impl) ? impl->owner : nullptr;
+  return impl && vqgdi::LiveDCs().Contains(impl) ? impl->owner : nullptr;
 }
 
 QPainter* CDC::GetPainter() const { return m_impl->painter; }

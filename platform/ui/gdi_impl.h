@@ -10,13 +10,37 @@
 #include <QStaticText>
 #include <unordered_map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/gdi_qt.h"
 
 namespace vqgdi {
+
+// The live handles of one kind, so that stale or foreign handles are recognised.
+template <class T>
+class HandleSet {
+ public:
+  void Insert(const T* p) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    set_.insert(p);
+  }
+  void Erase(const T* p) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    set_.erase(p);
+  }
+  bool Contains(const T* p) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return set_.count(p) != 0;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_set<const T*> set_;
+};
 
 int64_t RoundDiv(int64_t num, int64_t den);  // nearest, halves away from zero; den != 0
 std::shared_ptr<ObjectData> StockObjectData(int index);

@@ -15,8 +15,8 @@ namespace vqgdi {
 
 namespace {
 
-std::unordered_set<const ObjectData*>& LiveObjects() {
-  static auto* live = new std::unordered_set<const ObjectData*>();
+HandleSet<ObjectData>& LiveObjects() {
+  static auto* live = new HandleSet<ObjectData>();  // outlives static destruction
   return *live;
 }
 
@@ -175,16 +175,16 @@ std::vector<SysColorEntry>& SysColors() {
 ObjectData* ObjectData::FromHandle(HGDIOBJ h) {
   if (!h) return nullptr;
   auto* d = static_cast<ObjectData*>(h);
-  return LiveObjects().count(d) ? d : nullptr;
+  return LiveObjects().Contains(d) ? d : nullptr;
 }
 
 std::shared_ptr<ObjectData> ObjectData::Make(ObjectKind kind) {
   auto d = std::make_shared<ObjectData>(kind);
-  LiveObjects().insert(d.get());
+  LiveObjects().Insert(d.get());
   return d;
 }
 
-ObjectData::~ObjectData() { LiveObjects().erase(this); }
+ObjectData::~ObjectData() { LiveObjects().Erase(this); }
 
 void ObjectData::Adopt(CGdiObject* obj, std::shared_ptr<ObjectData> data) { obj->SetData(std::move(data)); }
 

@@ -35,6 +35,8 @@ const FontEntry& DCImpl::Font() const {
     return *fontCache;
   std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
   key.append(reinterpret_cast<const char*>(&height), sizeof height);
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
   auto& cache = FontCache();
   auto it = cache.find(key);
   if (it == cache.end()) {
