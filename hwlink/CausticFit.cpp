@@ -27,6 +27,17 @@ CausticParams FromArray(const float* a) {
   return p;
 }
 
+// Sum of a[j]·b[j] over [from, n), in double with four partial sums (a fixed order, so the
+// result is the same on every run).
+double Dot(const float* a, const float* b, int from, int n) {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  int j = from;
+  for (; j + 4 <= n; j += 4)
+    for (int k = 0; k < 4; ++k) s[k] += static_cast<double>(a[j + k]) * b[j + k];
+  for (; j < n; ++j) s[0] += static_cast<double>(a[j]) * b[j];
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
 // The value under the model's root at z.
 inline float UnderRoot(const float* p, float z) {
   const float b = std::fabs(p[0]);
@@ -38,14 +49,12 @@ inline float UnderRoot(const float* p, float z) {
 // Weighted residuals r_j = (y_j - w(x_j)) · w_j and their norm. False when a value under
 // the root is negative or not a number.
 bool Residuals(const float* x, const float* y, const float* w, int n, const float* p, float* r, float* norm) {
-  double sum = 0.0;
   for (int j = 0; j < n; ++j) {
     const float v = UnderRoot(p, x[j]);
     if (!(v >= 0.0f)) return false;
     r[j] = (y[j] - std::sqrt(v)) * w[j];
-    sum += static_cast<double>(r[j]) * r[j];
   }
-  *norm = static_cast<float>(std::sqrt(sum));
+  *norm = static_cast<float>(std::sqrt(Dot(r, r, 0, n)));
   return true;
 }
 
@@ -78,18 +87,14 @@ void HouseholderStep(float* J, float* r, int n, int k, float* delta) {
   float scale[kParams];
   for (int c = 0; c < k; ++c) {
     float* col = J + c * n;
-    double sum = 0.0;
-    for (int j = 0; j < n; ++j) sum += static_cast<double>(col[j]) * col[j];
-    const float norm = static_cast<float>(std::sqrt(sum));
+    const float norm = static_cast<float>(std::sqrt(Dot(col, col, 0, n)));
     scale[c] = norm > 0.0f ? 1.0f / norm : 1.0f;
     for (int j = 0; j < n; ++j) col[j] *= scale[c];
   }
   float diag[kParams];
   for (int c = 0; c < k; ++c) {
     float* v = J + c * n;
-    double sum = 0.0;
-    for (int j = c; j < n; ++j) sum += static_cast<double>(v[j]) * v[j];
-    const float alpha = static_cast<float>(std::sqrt(sum));
+    const float alpha = static_cast<float>(std::sqrt(Dot(v, v, c, n)));
     if (!(alpha > 0.0f)) {
       diag[c] = 0.0f;
       continue;
@@ -97,12 +102,9 @@ void HouseholderStep(float* J, float* r, int n, int k, float* delta) {
     const float sgn = v[c] < 0.0f ? -1.0f : 1.0f;
     diag[c] = -sgn * alpha;
     v[c] += sgn * alpha;  // v = x + sign(x1)·|x|·e1, kept in place of the column
-    double vv = 0.0;
-    for (int j = c; j < n; ++j) vv += static_cast<double>(v[j]) * v[j];
+    const double vv = Dot(v, v, c, n);
     auto reflect = [&](float* t) {
-      double dot = 0.0;
-      for (int j = c; j < n; ++j) dot += static_cast<double>(v[j]) * t[j];
-      const double f = 2.0 * dot / vv;
+      const double f = 2.0 * Dot(v, t, c, n) / vv;
       for (int j = c; j < n; ++j) t[j] -= static_cast<float>(f * v[j]);
     };
     for (int c2 = c + 1; c2 < k; ++c2) reflect(J + c2 * n);
