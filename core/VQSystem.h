@@ -341,6 +341,9 @@ class VQSystem {
 
   // The remote-session settings last handed to a session.
   const VQRemoteSettings& GetRemoteSettings() const { return m_remote; }
+  // The text after the code on the "Error" line of a focus-run file this data set read.
+  void GetErrorText(std::string& text) const { text = m_errorText; }
+  void SetErrorText(const std::string& text) { m_errorText = text; }
 
  private:
   template <class F>
@@ -348,6 +351,7 @@ class VQSystem {
   VQPlaneSettings* SelectedPlane();
   const VQPlaneSettings* SelectedPlane() const;
   int LensPositionX() const;
+  int IsLensAtWaist(int axis) const;
   void ComputeLiveBeamValues(const VQLiveData& live);
   void DataGrabberLoop();
   static DWORD DataGrabberThreadProc(LPVOID system);

@@ -144,17 +144,15 @@ void VQSystem::GetFocusResults(VQFocusResults& results) const { results = m_resu
 
 void VQSystem::GetFocusPoints(VQFocusPoints& points) const { points = m_points; }
 
-int VQSystem::IsLensAtWaistX() const {
-  return m_points.waistLocation[0] == m_points.basePosition + kSegment * m_points.segment[0] ? 1 : 0;
+int VQSystem::IsLensAtWaist(int axis) const {
+  return m_points.waistLocation[axis] == m_points.basePosition + kSegment * m_points.segment[axis] ? 1 : 0;
 }
 
-int VQSystem::IsLensAtWaistY() const {
-  return m_points.waistLocation[1] == m_points.basePosition + kSegment * m_points.segment[1] ? 1 : 0;
-}
+int VQSystem::IsLensAtWaistX() const { return IsLensAtWaist(VQAXIS_X); }
 
-int VQSystem::IsLensAtWaistR() const {
-  return m_points.waistLocation[2] == m_points.basePosition + kSegment * m_points.segment[2] ? 1 : 0;
-}
+int VQSystem::IsLensAtWaistY() const { return IsLensAtWaist(VQAXIS_Y); }
+
+int VQSystem::IsLensAtWaistR() const { return IsLensAtWaist(VQAXIS_R); }
 
 int VQSystem::IsXWaistAtRWaist() const { return m_points.waistLocation[2] == m_points.waistLocation[0] ? 1 : 0; }
 
