@@ -2,13 +2,10 @@
 // and device caps, documents and pages out of order, and memory DCs for the printer.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <cstdlib>
-#include <string>
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/gdi_qt.h"
@@ -16,36 +13,16 @@
 
 namespace {
 
-// Points $VQ_PRINT_PDF at a file of a fresh folder for one test.
 class PdfPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gditest::EnsureApp();
-    ASSERT_TRUE(dir_.isValid());
-    path_ = dir_.filePath("job.pdf").toStdString();
-    const char* old = std::getenv("VQ_PRINT_PDF");
-    hadOld_ = old != nullptr;
-    if (old) old_ = old;
-    setenv("VQ_PRINT_PDF", path_.c_str(), 1);
+    ASSERT_TRUE(pdf_.Valid());
   }
-  void TearDown() override {
-    if (hadOld_)
-      setenv("VQ_PRINT_PDF", old_.c_str(), 1);
-    else
-      unsetenv("VQ_PRINT_PDF");
-  }
-  QByteArray Pdf() const {
-    QFile f(QString::fromStdString(path_));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-  static int PageCount(const QByteArray& pdf) {
-    return static_cast<int>(QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page(?!s)")));
-  }
+  QByteArray Pdf() const { return pdf_.Contents(); }
 
   gditest::ScreenGuard screen_{1024, 768, 96};
-  QTemporaryDir dir_;
-  std::string path_, old_;
-  bool hadOld_ = false;
+  gditest::PdfFile pdf_;
 };
 
 TEST_F(PdfPrintTest, TwoPageJobWritesTwoLandscapeLetterPages) {
@@ -100,7 +77,7 @@ TEST_F(PdfPrintTest, TwoPageJobWritesTwoLandscapeLetterPages) {
   const QByteArray pdf = Pdf();
   ASSERT_FALSE(pdf.isEmpty());
   EXPECT_TRUE(pdf.startsWith("%PDF"));
-  EXPECT_EQ(PageCount(pdf), 2);
+  EXPECT_EQ(pdf_.PageCount(), 2);
   const QRegularExpression media("/MediaBox\\s*\\[\\s*0\\s+0\\s+(\\d+(?:\\.\\d+)?)\\s+(\\d+(?:\\.\\d+)?)\\s*\\]");
   auto it = media.globalMatch(QString::fromLatin1(pdf));
   int boxes = 0;
@@ -125,7 +102,7 @@ TEST_F(PdfPrintTest, DocumentAndPageCallsOutOfOrderAnswerErrors) {
   ASSERT_GT(dc.StartPage(), 0);
   EXPECT_GT(dc.EndDoc(), 0);
   EXPECT_LT(dc.EndDoc(), 0);
-  EXPECT_EQ(PageCount(Pdf()), 1);
+  EXPECT_EQ(pdf_.PageCount(), 1);
 }
 
 TEST_F(PdfPrintTest, ACallersPrinterIsUsedAsSetUp) {

@@ -3,8 +3,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/gdi_qt.h"
@@ -56,5 +62,42 @@ inline QRect InkBox(const QImage& image, QRgb background) {
       }
   return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
 }
+
+// Points $VQ_PRINT_PDF at a file in a fresh folder while it lives, so that printer DCs
+// print there; puts the previous value back.
+class PdfFile {
+ public:
+  PdfFile() {
+    path_ = dir_.filePath("job.pdf").toStdString();
+    const char* old = std::getenv("VQ_PRINT_PDF");
+    hadOld_ = old != nullptr;
+    if (old) old_ = old;
+    setenv("VQ_PRINT_PDF", path_.c_str(), 1);
+  }
+  ~PdfFile() {
+    if (hadOld_)
+      setenv("VQ_PRINT_PDF", old_.c_str(), 1);
+    else
+      unsetenv("VQ_PRINT_PDF");
+  }
+  PdfFile(const PdfFile&) = delete;
+  PdfFile& operator=(const PdfFile&) = delete;
+
+  bool Valid() const { return dir_.isValid(); }
+  const std::string& Path() const { return path_; }
+  QByteArray Contents() const {
+    QFile f(QString::fromStdString(path_));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // The number of page objects in the written file.
+  int PageCount() const {
+    return static_cast<int>(QString::fromLatin1(Contents()).count(QRegularExpression("/Type\\s*/Page(?!s)")));
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::string path_, old_;
+  bool hadOld_ = false;
+};
 
 }  // namespace gditest
