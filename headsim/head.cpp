@@ -34,8 +34,10 @@ const std::vector<float>& NormalTable() {
   return table;
 }
 
-uint16_t ClampWord(double v, double lo, double hi) {
-  return static_cast<uint16_t>(vq::TruncClamp(std::floor(v + 0.5), static_cast<int32_t>(lo), static_cast<int32_t>(hi)));
+// Rounds half up and clamps (values below lo - 0.5 give lo).
+uint16_t ClampWord(double v, int32_t lo, int32_t hi) {
+  double r = v + 0.5;
+  return static_cast<uint16_t>(vq::TruncClamp(r < lo ? lo : r, lo, hi));
 }
 
 // The delay that centres the beam in a plane's profile window, by pinhole group
@@ -83,13 +85,14 @@ void Head::UpdateClipFactor() {
   ++generation_;
 }
 
-double Head::Gauss() {
+uint64_t Head::NextRandom() {
   rng_ ^= rng_ >> 12;
   rng_ ^= rng_ << 25;
   rng_ ^= rng_ >> 27;
-  uint64_t r = rng_ * 0x2545F4914F6CDD1Dull;
-  return NormalTable()[static_cast<size_t>(r >> 52)];
+  return rng_ * 0x2545F4914F6CDD1Dull;
 }
+
+double Head::Gauss() { return NormalTable()[static_cast<size_t>(NextRandom() >> 52)]; }
 
 uint16_t Head::NoisyWord(double mm, double relSigma) {
   double v = ClipWidth(mm) / kWordMm;
@@ -188,13 +191,15 @@ std::vector<double> Head::AnalogProfile(int channel) const {
 
   // Power through a round pinhole: the Y extent integrated in closed form (erf), the X
   // extent over the pinhole by the midpoint rule in u = a sin(phi).
-  constexpr int kNodes = 24;
-  double us[kNodes], weights[kNodes];
-  for (int k = 0; k < kNodes; ++k) {
-    double phi = -kPi / 2 + (k + 0.5) * kPi / kNodes;
+  // A pinhole small against the beam needs few nodes.
+  constexpr int kMaxNodes = 24;
+  int nodes = std::clamp(4 + vq::TruncToInt32(std::ceil(20.0 * a / wx)), 4, kMaxNodes);
+  double us[kMaxNodes], weights[kMaxNodes];
+  for (int k = 0; k < nodes; ++k) {
+    double phi = -kPi / 2 + (k + 0.5) * kPi / nodes;
     us[k] = a * std::sin(phi);
     double h = a * std::cos(phi);
-    weights[k] = std::erf(std::sqrt(2.0) * h / wy) * a * std::cos(phi) * (kPi / kNodes);
+    weights[k] = std::erf(std::sqrt(2.0) * h / wy) * a * std::cos(phi) * (kPi / nodes);
   }
   double norm = 2.0 / (kPi * wx) * std::sqrt(kPi / 2.0);
 
@@ -204,7 +209,7 @@ std::vector<double> Head::AnalogProfile(int channel) const {
     double p = (i - 250) * pitch + shift - centre;
     if (std::fabs(p) > a + 6 * wx) continue;
     double sum = 0;
-    for (int k = 0; k < kNodes; ++k) {
+    for (int k = 0; k < nodes; ++k) {
       double t = (p + us[k]) / wx;
       sum += weights[k] * std::exp(-2 * t * t);
     }
@@ -213,14 +218,20 @@ std::vector<double> Head::AnalogProfile(int channel) const {
   return counts;
 }
 
-const std::vector<double>& Head::CachedProfile(int channel) {
+const Head::ProfileCache& Head::CachedProfile(int channel) {
   ProfileCache& c = cache_[channel];
   if (c.generation != generation_ || c.motor != motor_) {
     c.counts = AnalogProfile(channel);
+    c.bytes.resize(c.counts.size());
+    c.fixed.resize(c.counts.size());
+    for (size_t i = 0; i < c.counts.size(); ++i) {
+      c.bytes[i] = static_cast<uint8_t>(ClampWord(c.counts[i], 0, 255));
+      c.fixed[i] = vq::TruncClamp(c.counts[i] * 256.0 + 128.0, -(1 << 20), 1 << 20);
+    }
     c.generation = generation_;
     c.motor = motor_;
   }
-  return c.counts;
+  return c;
 }
 
 void Head::Answer(uint8_t* data, DWORD len, DWORD* returned, const uint8_t* bytes, DWORD n) {
@@ -463,21 +474,28 @@ bool Head::ReadIso(const vqusb::IsoControl& c, uint8_t* out, DWORD outLen, DWORD
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return false;
   }
-  const std::vector<double>& a = CachedProfile(0);
-  const std::vector<double>& bch = CachedProfile(1);
+  const ProfileCache* channels[2] = {&CachedProfile(0), &CachedProfile(1)};
   double sigma = scenario_.profile_noise;
 
-  std::vector<uint8_t> frameData[2];
+  // Every frame is a fresh acquisition: the same profile with noise of its own.
+  uint8_t noisy[2][kProfileSamples];
+  const uint8_t* frameData[2] = {channels[0]->bytes.data(), channels[1]->bytes.data()};
   int frameIndex = -1;
+  if (sigma > 0 && noiseSigma_ != sigma) {
+    // Noise in 1/256 counts: a long run of deviates, read from a random place per frame.
+    noiseSigma_ = sigma;
+    noise_.resize(kNoiseRun);
+    for (int32_t& n : noise_) n = vq::TruncToInt32(sigma * Gauss() * 256.0);
+  }
   auto makeFrame = [&] {
+    if (sigma <= 0) return;
     for (int ch = 0; ch < 2; ++ch) {
-      const std::vector<double>& src = ch == 0 ? a : bch;
-      frameData[ch].resize(kProfileSamples);
-      for (int i = 0; i < kProfileSamples; ++i) {
-        double v = src[static_cast<size_t>(i)];
-        if (sigma > 0) v += sigma * Gauss();
-        frameData[ch][static_cast<size_t>(i)] = static_cast<uint8_t>(ClampWord(v, 0, 255));
-      }
+      const int32_t* base = channels[ch]->fixed.data();
+      size_t start = static_cast<size_t>(NextRandom() >> 40) % (kNoiseRun - kProfileSamples);
+      const int32_t* n = noise_.data() + start;
+      for (int i = 0; i < kProfileSamples; ++i)
+        noisy[ch][i] = static_cast<uint8_t>(std::clamp((base[i] + n[i]) >> 8, 0, 255));
+      frameData[ch] = noisy[ch];
     }
   };
 
@@ -504,8 +522,8 @@ bool Head::ReadIso(const vqusb::IsoControl& c, uint8_t* out, DWORD outLen, DWORD
       pkt[1] = static_cast<uint8_t>(id);
       if (id == 0) vqusb::PutU32(pkt + 2, frame_);
       if (id >= 2 && id <= 11) {
-        const std::vector<uint8_t>& src = frameData[id <= 6 ? 0 : 1];
-        std::memcpy(pkt + 2, src.data() + (id <= 6 ? id - 2 : id - 7) * 100, 100);
+        const uint8_t* src = frameData[id <= 6 ? 0 : 1];
+        std::memcpy(pkt + 2, src + (id <= 6 ? id - 2 : id - 7) * 100, 100);
       }
       uint8_t* d = out + n * vqusb::kIsoPacketSize + p * vqusb::kIsoDescriptorSize;
       bool shortPacket = firstFrame && id == scenario_.iso_short_block;

@@ -79,9 +79,18 @@ class Head {
   uint16_t Adc(uint16_t channel, bool* ok);
   double Response() const;  // detector response × gain, 0 without a ready detector
   void UpdateClipFactor();
-  double Gauss();           // a normal deviate from the seeded generator
+  uint64_t NextRandom();    // the seeded generator
+  double Gauss();           // a normal deviate from it
   uint16_t NoisyWord(double mm, double relSigma);
-  const std::vector<double>& CachedProfile(int channel);
+  struct ProfileCache {
+    uint64_t generation = ~0ull;
+    double motor = -1;
+    std::vector<double> counts;  // analog
+    std::vector<uint8_t> bytes;  // rounded, without noise
+    std::vector<int32_t> fixed;  // in 1/256 counts, rounding offset included
+  };
+  static constexpr size_t kNoiseRun = 16384;
+  const ProfileCache& CachedProfile(int channel);
   void MoveTo(double target, double* paceMs);
 
   Scenario scenario_;
@@ -104,11 +113,9 @@ class Head {
   uint32_t frame_ = 0;
   uint64_t rng_ = 1;
   uint64_t generation_ = 0;  // changes whenever the optics or a profile setting change
-  struct ProfileCache {
-    uint64_t generation = ~0ull;
-    double motor = -1;
-    std::vector<double> counts;
-  } cache_[2];
+  ProfileCache cache_[2];
+  std::vector<int32_t> noise_;
+  double noiseSigma_ = 0;
 };
 
 }  // namespace headsim
