@@ -13,6 +13,7 @@
 #include "headsim/sim_driver.h"
 #include "hwlink/FocusResults.h"
 #include "hwlink/HwLink.h"
+#include "hwlink/SecondMoment.h"
 #include "hwlink/hwlink.h"
 #include "platform/usb/ezusb.h"
 #include "platform/usb/recording.h"
@@ -316,6 +317,39 @@ TEST(EndToEnd, DoubletAdjustedThenFocused) {
   EXPECT_NEAR(Triple(r, rd::kExtWaistDiameter, 2), t.external[2].w0DiameterMm, 0.02 * t.external[2].w0DiameterMm);
   EXPECT_NEAR(Triple(r, rd::kExtZo, 2), t.external[2].zoM, 0.001 + 0.02 * t.external[2].zoM);
   EXPECT_EQ(clock.now, 1000u);
+}
+
+// With the internal waist parked on plane 1 (the plane of the fresh profile), the radial
+// diameter of the profile is twice the beam's radius there.
+TEST(EndToEnd, SecondMomentsOfTheSimulatedProfile) {
+  for (const char* name : {"accuracy-m2-1.0-segment1", "accuracy-m2-3.0-segment1"}) {
+    SCOPED_TRACE(name);
+    headsim::Scenario s = SimHead::Preset(name);
+    s.power_mw = 0.02;  // the profile through the pinhole stays below saturation
+    SimHead head(s);
+    Library L;
+    L.Init();
+    ASSERT_EQ(L.Focus(), 0x0101);
+    std::vector<uint8_t> rec(hwl::secmomdata::kSize, 0);  // offset 0 = 0: a fresh profile
+    EXPECT_EQ(L.Run(vqxGET_SECOND_MOMENT_DATA, rec.data()), 1);
+    double W = 0.0;
+    head.sim->WithHead([&W](headsim::Head& h) { W = h.GetOptics().Radius(0, 1, h.MotorPosition()); });
+    const double u = hwl::LoadAt<int32_t>(rec.data(), hwl::secmomdata::kWidthValue) * 0.0005;
+    EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::secmomdata::kStatus), 0);
+    EXPECT_NEAR(hwl::LoadAt<double>(rec.data(), hwl::secmomdata::kDiameter), 2.0 * W, u);
+  }
+
+  // No light on plane 1: the profile is all background, the analysis fails with 36.
+  headsim::Scenario dark = SimHead::Preset("round");
+  dark.power_mw = 0.0;
+  dark.profile_background = 0.0;
+  SimHead head(dark);
+  Library L;
+  L.Init();
+  L.lib.focusValid = 1;  // the analysis runs on the last valid focus
+  std::vector<uint8_t> rec(hwl::secmomdata::kSize, 0);
+  EXPECT_EQ(L.Run(vqxGET_SECOND_MOMENT_DATA, rec.data()), 1);
+  EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::secmomdata::kStatus), hwl::kSecondMomentFailed);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // of a scan with its retry on a head that answers scripted sweep samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -226,6 +227,44 @@ TEST(FocusScan, NoEdgeEndsWithTheDefaults) {
   EXPECT_EQ(word, 0x0100);
   EXPECT_STREQ(msg, "FOCUS unsuccessful.");
   EXPECT_EQ(s.lib.focusValid, 0);
+}
+
+TEST(FocusScan, RefitKeepsItsEdgesWithinTheTravel) {
+  struct Case {
+    float z0;
+    int32_t valid;
+  } cases[] = {{60.0f, 1}, {120.0f, 1}, {166.0f, 0}};  // 166 mm: edge 3238 counts, beyond 3200
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z0);
+    const Samples flat(hwl::kScanSamples, 0);
+    SweepScope s(flat, flat);
+    hwl::MeasureState& ms = s.lib.measure;
+    hwl::BuildZTable(0.0508, 81.48, ms.z);
+    hwl::CausticParams p;
+    p.A = 0.045f;
+    p.B = 0.045f / 9.0f;
+    p.z0 = c.z0;
+    for (int j = 0; j < hwl::kScanSamples; ++j)
+      ms.samplesA[j] = ms.samplesB[j] = static_cast<uint16_t>(std::lround(hwl::CausticWidth(p, ms.z[j]) / 0.000354));
+    ms.haveScan = true;
+    ms.sampleScale = 0.000354;
+    ms.scanWavelength = 632.8;
+    ms.scanFocalLength = 100.0;
+    char msg[64];
+    int32_t valid = -1;
+    EXPECT_EQ(hwl::CmdCurveFit(s.lib, msg, &valid), c.valid);
+    EXPECT_EQ(valid, c.valid);
+    EXPECT_STREQ(msg, c.valid ? "Curvefit sucessful." : "Curvefit unsucessful.");
+    EXPECT_EQ(s.lib.focusValid, c.valid);
+    const std::vector<std::string> lines = s.usb->Lines(false);
+    if (c.valid) {
+      EXPECT_NEAR(ms.edges.Absolute(hwl::kEdgeX), (c.z0 - 1.0) / 0.0508 - (c.z0 > 82.0f ? 10 : 0), 2.0);
+    } else {
+      EXPECT_EQ(ms.edges.edge[hwl::kEdgeR], 800);
+      EXPECT_EQ(ms.edges.flag[hwl::kEdgeR], 1);
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "vendor IN B2 v=0320 i=0001 len=2"), 1);  // to the default R edge
+    }
+  }
 }
 
 }  // namespace
