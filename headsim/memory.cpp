@@ -5,15 +5,24 @@
 #include "headsim/bytes.h"
 
 namespace headsim {
+namespace {
+
+// The fields every record begins with: record word, type, name, serial number, text.
+void PutIdentity(uint8_t* p, int16_t type, const std::string& name, const std::string& serial,
+                 const std::string& text) {
+  PutI16(p, 0, kRecordWord);
+  PutI16(p, 2, type);
+  PutText(p, 4, 31, name);
+  PutText(p, 35, 11, serial);
+  PutText(p, 46, 20, text);
+}
+
+}  // namespace
 
 std::vector<uint8_t> LensRecord(const LensSpec& lens) {
   std::vector<uint8_t> r(kLensRecordSize, 0);
   uint8_t* p = r.data();
-  PutI16(p, 0, kRecordWord);
-  PutI16(p, 2, lens.type);
-  PutText(p, 4, 31, lens.name);
-  PutText(p, 35, 11, lens.serial);
-  PutText(p, 46, 20, lens.text);
+  PutIdentity(p, lens.type, lens.name, lens.serial, lens.text);
   PutI16(p, 66, 0);
   PutF64(p, 68, lens.sepA);
   PutF64(p, 76, lens.sepB);
@@ -44,11 +53,7 @@ std::vector<uint8_t> LensRecord(const LensSpec& lens) {
 std::vector<uint8_t> DetectorRecord(const DetectorSpec& d) {
   std::vector<uint8_t> r(kDetectorRecordSize, 0);
   uint8_t* p = r.data();
-  PutI16(p, 0, kRecordWord);
-  PutI16(p, 2, d.type);
-  PutText(p, 4, 31, d.name);
-  PutText(p, 35, 11, d.serial);
-  PutText(p, 46, 20, d.text);
+  PutIdentity(p, d.type, d.name, d.serial, d.text);
   size_t n = std::min<size_t>(d.gains.size(), 12);
   PutU8(p, 66, static_cast<uint8_t>(n ? n - 1 : 0));
   for (size_t i = 0; i < n; ++i) PutF32(p, 67 + 4 * i, d.gains[i]);
@@ -61,11 +66,7 @@ std::vector<uint8_t> DetectorRecord(const DetectorSpec& d) {
 std::vector<uint8_t> HeadRecord(const HeadSpec& h, int lensSlot, int detectorSlot) {
   std::vector<uint8_t> r(kHeadRecordSize, 0);
   uint8_t* p = r.data();
-  PutI16(p, 0, kRecordWord);
-  PutI16(p, 2, h.type);
-  PutText(p, 4, 31, h.name);
-  PutText(p, 35, 11, h.serial);
-  PutText(p, 46, 20, h.text);
+  PutIdentity(p, h.type, h.name, h.serial, h.text);
   for (int i = 0; i < 7; ++i) PutF64(p, 78 + 8 * i, h.azimuth[i]);
   for (int i = 0; i < 4; ++i) PutI32(p, 134 + 4 * i, h.sensorZero[i]);
   PutF64(p, 168, h.stepMm);

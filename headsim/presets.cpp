@@ -41,39 +41,33 @@ Scenario PresetFocusLimit(int status) {
   }
 }
 
-Scenario PresetNoDetector() {
+// The round beam with one thing changed.
+template <typename Change>
+Scenario Variant(const char* name, Change change) {
   Scenario s = PresetRoundBeam();
-  s.name = "no-detector";
-  s.detector = DetectorKind::None;
+  s.name = name;
+  change(s);
   return s;
+}
+
+Scenario PresetNoDetector() {
+  return Variant("no-detector", [](Scenario& s) { s.detector = DetectorKind::None; });
 }
 
 Scenario PresetDetectorNotReady() {
-  Scenario s = PresetRoundBeam();
-  s.name = "detector-not-ready";
-  s.detector_ready = false;
-  return s;
+  return Variant("detector-not-ready", [](Scenario& s) { s.detector_ready = false; });
 }
 
 Scenario PresetBlankMemory() {
-  Scenario s = PresetRoundBeam();
-  s.name = "blank-memory";
-  s.memory = MemoryKind::Blank;
-  return s;
+  return Variant("blank-memory", [](Scenario& s) { s.memory = MemoryKind::Blank; });
 }
 
 Scenario PresetWrongDescriptor() {
-  Scenario s = PresetRoundBeam();
-  s.name = "wrong-descriptor";
-  s.product_id = 0x1003;
-  return s;
+  return Variant("wrong-descriptor", [](Scenario& s) { s.product_id = 0x1003; });
 }
 
 Scenario PresetLineDrop(int afterRequests) {
-  Scenario s = PresetRoundBeam();
-  s.name = "line-drop";
-  s.drop_after_requests = afterRequests;
-  return s;
+  return Variant("line-drop", [afterRequests](Scenario& s) { s.drop_after_requests = afterRequests; });
 }
 
 Scenario PresetAccuracy(double m2, int segment) {

@@ -153,4 +153,14 @@ inline void EncodeIsoControl(const IsoControl& c, uint8_t block[kIsoControlBlock
   PutU32(block + 16, c.bufferCount);
 }
 
+// Sends one vendor request to a driver (data: IN receives, OUT holds the bytes).
+inline bool SendVendorRequest(Driver& driver, const VendorRequest& request, void* data, DWORD length,
+                              DWORD* returned) {
+  uint8_t block[kVendorRequestBlockSize];
+  EncodeVendorRequest(request, block);
+  DWORD dummy = 0;
+  return driver.Ioctl(kIoctlVendorRequest, block, kVendorRequestBlockSize, data, length,
+                      returned ? returned : &dummy);
+}
+
 }  // namespace vqusb

@@ -23,12 +23,10 @@ inline Reply Vendor(vqusb::Driver& d, uint8_t dir, uint8_t request, uint16_t val
   r.request = request;
   r.value = value;
   r.index = index;
-  uint8_t block[10];
-  vqusb::EncodeVendorRequest(r, block);
   Reply reply;
   reply.data = out;
   reply.data.resize(len);
-  reply.ok = d.Ioctl(vqusb::kIoctlVendorRequest, block, 10, reply.data.data(), len, &reply.returned);
+  reply.ok = vqusb::SendVendorRequest(d, r, reply.data.data(), len, &reply.returned);
   return reply;
 }
 

@@ -31,10 +31,7 @@ bool Vendor(vqusb::Driver& d, uint8_t dir, uint8_t request, uint16_t value, uint
   r.request = request;
   r.value = value;
   r.index = index;
-  uint8_t block[10];
-  vqusb::EncodeVendorRequest(r, block);
-  DWORD got = 0;
-  return d.Ioctl(vqusb::kIoctlVendorRequest, block, 10, data, len, &got);
+  return vqusb::SendVendorRequest(d, r, data, len, nullptr);
 }
 
 TEST(Recording, OneLinePerCallInEveryForm) {
