@@ -322,7 +322,17 @@ void FlushWindowToScreen(HWND hWnd, int maxMs) {
   CWnd* w = CWnd::FromHandle(hWnd);
   if (!w || !IsGuiThread()) return;
   DeliveryHold hold;
-  w->UpdateWindow();
+  // The window and every child window paint into their buffers now (WM_PAINT) ...
+  std::vector<HWND> windows{hWnd};
+  for (size_t i = 0; i < windows.size(); ++i) {
+    CWnd* c = CWnd::FromHandle(windows[i]);
+    if (!c) continue;
+    if (c->IsWindowVisible()) c->UpdateWindow();
+    for (CWnd* k = c->GetWindow(GW_CHILD); k; k = k->GetWindow(GW_HWNDNEXT)) windows.push_back(k->m_hWnd);
+  }
+  // ... and the window system shows them.
+  w = CWnd::FromHandle(hWnd);
+  if (!w) return;
   QWidget* outer = OuterWidgetOf(w);
   if (!outer || !outer->isVisible()) return;
   QWidget* top = outer->window();
