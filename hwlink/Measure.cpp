@@ -48,7 +48,9 @@ void RefreshAfterValidFocus(HwLink& lib) {
   lib.state.Set<double>(S::kWavelength, lib.wavelength);
 }
 
-FocusInputs InputsOf(const HwLink& lib, const Edges& edges) {
+}  // namespace
+
+FocusInputs ScanResultInputs(const HwLink& lib, const Edges& edges) {
   const MeasureState& ms = lib.measure;
   FocusInputs in;
   for (int a = 0; a < 2; ++a) {
@@ -73,25 +75,26 @@ FocusInputs InputsOf(const HwLink& lib, const Edges& edges) {
   return in;
 }
 
-}  // namespace
-
-bool FitBothChannels(HwLink& lib) {
+void FitAndCompute(HwLink& lib, FocusResults& results) {
   MeasureState& ms = lib.measure;
   float y[2][kScanSamples];
   BuildFitPoints(ms.samplesA, ms.sampleScale, y[0]);
   BuildFitPoints(ms.samplesB, ms.sampleScale, y[1]);
   for (int a = 0; a < 2; ++a) ms.fit[a] = FitCaustic(ms.z, y[a], kScanSamples, lib.refitFlag != 0);
-
   Edges edges = ms.edges;
   EdgesFromFit(ms.fit[0].z0, ms.fit[1].z0, lib.ScanStepFactor(), lib.ScanOffset(), edges);
-  const FocusInputs in = InputsOf(lib, edges);
+  ComputeFocusResults(ScanResultInputs(lib, edges), results);
+}
+
+bool FitBothChannels(HwLink& lib) {
+  MeasureState& ms = lib.measure;
   auto results = std::make_unique<FocusResults>();
-  ComputeFocusResults(in, *results);
+  FitAndCompute(lib, *results);
   if (!results->finite) return false;
 
   ms.results = *results;
   ms.haveResults = true;
-  ms.resultsPrincipalOffset = in.D;
+  ms.resultsPrincipalOffset = ms.principalOffset;
   ms.edges = results->edges;
   lib.state.Set<int32_t>(S::kFocusStatus, results->status);
   MoveLensTo(lib, ms.edges.edge[kEdgeR]);

@@ -5,7 +5,6 @@
 
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
-#include "hwlink/CausticFit.h"
 #include "hwlink/FocusResults.h"
 #include "hwlink/HwLink.h"
 #include "hwlink/Measure.h"
@@ -34,37 +33,14 @@ ScannedLibrary& Scanned() {
   return s;
 }
 
-// Both channels fitted, the edges and the results computed: the arithmetic of one scan.
+// Both channels fitted, the edges and the results computed: the arithmetic of one scan,
+// without and with the far-field refit.
 void BM_FitAndResults(benchmark::State& state) {
   hwl::HwLink& lib = *Scanned().lib;
-  hwl::MeasureState& ms = lib.measure;
-  const bool farField = state.range(0) != 0;
+  lib.refitFlag = static_cast<int32_t>(state.range(0));
   auto results = std::make_unique<hwl::FocusResults>();
   for (auto _ : state) {
-    float y[2][hwl::kScanSamples];
-    hwl::BuildFitPoints(ms.samplesA, ms.sampleScale, y[0]);
-    hwl::BuildFitPoints(ms.samplesB, ms.sampleScale, y[1]);
-    hwl::ChannelFit fit[2];
-    for (int a = 0; a < 2; ++a) fit[a] = hwl::FitCaustic(ms.z, y[a], hwl::kScanSamples, farField);
-    hwl::FocusInputs in;
-    in.edges = ms.edges;
-    hwl::EdgesFromFit(fit[0].z0, fit[1].z0, lib.ScanStepFactor(), lib.ScanOffset(), in.edges);
-    for (int a = 0; a < 2; ++a) {
-      in.w0[a] = fit[a].A;
-      in.zR[a] = fit[a].zR;
-    }
-    in.F = ms.scanFocalLength;
-    in.P = ms.principalTerm;
-    in.D = ms.principalOffset;
-    in.L = lib.lensDistanceSum;
-    in.K = lib.backDistance;
-    in.f = lib.ScanStepFactor();
-    in.o = lib.ScanOffset();
-    in.wavelength = in.scanWavelength = lib.wavelength;
-    in.sampleScale = ms.sampleScale;
-    in.samplesA = ms.samplesA;
-    in.samplesB = ms.samplesB;
-    hwl::ComputeFocusResults(in, *results);
+    hwl::FitAndCompute(lib, *results);
     benchmark::DoNotOptimize(results->m2[2]);
   }
 }
