@@ -185,6 +185,16 @@ TEST(EndToEnd, ScanRequestSequence) {
   EXPECT_EQ(head.usb->Opens(), head.usb->Closes());
   // Every sample read opened the device on its own.
   EXPECT_EQ(head.usb->Opens() - opens, static_cast<int>(expected.size()));
+
+  // The results: a positions read, then the azimuth and the motor position.
+  head.usb->ClearLog();
+  L.Results();
+  EXPECT_EQ(head.Requests(), (std::vector<std::string>{"IN B4 v=0000 i=0000 len=16", "IN B5 v=A022 i=0000 len=2", B9}));
+  // The refit: the lens to the R edge by the results and by the refit, then the azimuth.
+  head.usb->ClearLog();
+  int32_t valid = 0;
+  L.Run(vqxCURVEFIT, &valid);
+  EXPECT_EQ(head.Requests(), (std::vector<std::string>{r, B9, r, B9, "IN B5 v=A022 i=0000 len=2"}));
 }
 
 TEST(EndToEnd, FocusDataRecord) {
