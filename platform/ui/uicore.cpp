@@ -292,13 +292,17 @@ void ProcessPendingEvents() {
 
 bool RunEventLoopUntil(const std::function<bool()>& pred, int timeoutMs) {
   if (!IsGuiThread()) return pred();
-  QElapsedTimer clock;
-  clock.start();
-  while (!pred()) {
-    if (clock.elapsed() >= timeoutMs) return pred();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-  }
-  return true;
+  if (pred()) return true;
+  // A loop that really waits, as the main loop does (idle processing included).
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (pred()) loop.quit();
+  });
+  poll.start(2);
+  QTimer::singleShot(timeoutMs, &loop, [&] { loop.quit(); });
+  loop.exec();
+  return pred();
 }
 
 DeliveryHold::DeliveryHold() { ++g_holdDepth; }
