@@ -14,28 +14,14 @@
 
 #include "headsim/presets.h"
 #include "headsim/scenario.h"
+#include "platform/win/module.h"
 
 namespace {
 
-std::string Folder(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-// The tool in the program folder (beside the library and this test); empty when it is
-// not built.
+// The tool in the program folder, beside the library and this test; empty when it is not
+// built.
 std::string ToolPath() {
-  std::string folder;
-  if (const char* so = std::getenv("VQ_HWLINK_SO"); so && *so) {
-    folder = Folder(so);
-  } else {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return {};
-    exe[n] = '\0';
-    folder = Folder(exe);
-  }
-  const std::string path = folder + "/hwlink-scan";
+  const std::string path = vqwin::ProgramFolder() + "hwlink-scan";
   return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 

@@ -14,7 +14,6 @@
 // Exit status: 0 when the run went through (whatever it measured), 1 on a usage or load
 // error, 2 when the hardware initialisation failed.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "hwlink/FocusResults.h"
 #include "hwlink/Records.h"
 #include "hwlink/hwlink.h"
+#include "platform/win/module.h"
 
 namespace {
 
@@ -37,13 +37,7 @@ const char* const kAxes[3] = {"X", "Y", "R"};
 
 std::string LibraryPath() {
   if (const char* env = std::getenv("VQ_HWLINK_SO"); env && *env) return env;
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "libhwlink.so";
-  exe[n] = '\0';
-  std::string path(exe);
-  const size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/libhwlink.so";
+  return vqwin::ProgramFolder() + "libhwlink.so";
 }
 
 void PrintValue(const std::string& name, double v) { std::printf("%s %.6g\n", name.c_str(), v); }
