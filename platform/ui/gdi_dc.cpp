@@ -95,11 +95,27 @@ void DCImpl::BindBitmap() {
   BeginOn(s.bitmap->image.get());
 }
 
+bool DCImpl::CanDraw() {
+  if (!painter) return false;
+  if (target == Target::Memory && s.bitmap) s.bitmap->ClearPixels();
+  return true;
+}
+
+void DCImpl::WillFill(const QRect& r) {
+  if (target != Target::Memory || !s.bitmap || !s.bitmap->clearPending || !s.bitmap->image) return;
+  const QRect all = s.bitmap->image->rect();
+  const bool unclipped = !s.clip || (s.clip->rectCount() == 1 && s.clip->boundingRect().contains(all));
+  if (r.contains(all) && unclipped && !baseClip) s.bitmap->clearPending = false;
+}
+
 const QImage* DCImpl::Image() const { return const_cast<DCImpl*>(this)->MutableImage(); }
 
 QImage* DCImpl::MutableImage() {
   switch (target) {
-    case Target::Memory: return s.bitmap ? s.bitmap->image.get() : nullptr;
+    case Target::Memory:
+      if (!s.bitmap) return nullptr;
+      s.bitmap->ClearPixels();
+      return s.bitmap->image.get();
     case Target::Device: return dynamic_cast<QImage*>(device);
     case Target::Painter: return painter ? dynamic_cast<QImage*>(painter->device()) : nullptr;
     default: return nullptr;
@@ -235,6 +251,47 @@ QColor DCImpl::BrushColor() const {
   if (s.rop2 == R2_BLACK) return QColor(0, 0, 0);
   if (s.rop2 == R2_WHITE) return QColor(255, 255, 255);
   return ToQColor(s.brush->brush.lbColor);
+}
+
+void DCImpl::DrawLines(const QPoint* points, int count) {
+  const QPen pen = MakePen();
+  const int w = pen.width();
+  const bool copy = s.rop2 != R2_NOT && s.rop2 != R2_XORPEN;
+  if (w < 2 || w > kNarrowWide || !copy) {
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    SetRop(true);
+    painter->drawPolyline(points, count);
+    ResetRop();
+    return;
+  }
+  // A narrow wide pen as w one-pixel lines side by side, shifted across the run of each
+  // segment, with a square of the pen's width where the run changes direction; much
+  // quicker than stroking, and the same pixels on straight runs.
+  std::vector<QLine> flat, steep;
+  flat.reserve(static_cast<size_t>(count));
+  std::vector<QRect> corners;
+  bool lastFlat = true;
+  for (int i = 0; i + 1 < count; ++i) {
+    const QPoint a = points[i], b = points[i + 1];
+    const bool isFlat = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
+    (isFlat ? flat : steep).emplace_back(a, b);
+    if (i > 0 && isFlat != lastFlat) corners.emplace_back(a.x() - w / 2, a.y() - w / 2, w, w);
+    lastFlat = isFlat;
+  }
+  QPen thin(pen.color());
+  thin.setWidth(0);
+  thin.setCapStyle(Qt::FlatCap);
+  painter->setPen(thin);
+  painter->setBrush(Qt::NoBrush);
+  std::vector<QLine> shifted;
+  for (int k = -(w / 2); k <= (w - 1) / 2; ++k) {
+    shifted.clear();
+    for (const QLine& l : flat) shifted.push_back(l.translated(0, k));
+    for (const QLine& l : steep) shifted.push_back(l.translated(k, 0));
+    painter->drawLines(shifted.data(), static_cast<int>(shifted.size()));
+  }
+  for (const QRect& r : corners) painter->fillRect(r, pen.color());
 }
 
 void DCImpl::SetRop(bool applies) {
@@ -713,11 +770,8 @@ BOOL CDC::LineTo(int x, int y) {
   d.s.current = POINT{x, y};
   if (!d.CanDraw()) return FALSE;
   if (!d.HasPen()) return TRUE;
-  d.painter->setPen(d.MakePen());
-  d.painter->setBrush(Qt::NoBrush);
-  d.SetRop(true);
-  d.painter->drawLine(d.Map(from.x, from.y), d.Map(x, y));
-  d.ResetRop();
+  const QPoint line[] = {d.Map(from.x, from.y), d.Map(x, y)};
+  d.DrawLines(line, 2);
   return TRUE;
 }
 
@@ -728,11 +782,7 @@ BOOL CDC::Polyline(const POINT* points, int count) {
   if (!d.HasPen()) return TRUE;
   QPolygon poly(count);
   for (int i = 0; i < count; ++i) poly[i] = d.Map(points[i].x, points[i].y);
-  d.painter->setPen(d.MakePen());
-  d.painter->setBrush(Qt::NoBrush);
-  d.SetRop(true);
-  d.painter->drawPolyline(poly);
-  d.ResetRop();
+  d.DrawLines(poly.constData(), count);
   return TRUE;
 }
 
@@ -810,20 +860,21 @@ BOOL CDC::Ellipse(LPCRECT rect) { return rect ? Ellipse(rect->left, rect->top, r
 
 void CDC::FillRect(LPCRECT rect, CBrush* brush) {
   DCImpl& d = *m_impl;
-  if (!rect || !brush || !d.CanDraw()) return;
+  if (!rect || !brush || !d.painter) return;
   LOGBRUSH lb{};
   if (!brush->GetLogBrush(&lb) || lb.lbStyle == BS_NULL) return;
   const QRect r = d.MapRect(rect->left, rect->top, rect->right, rect->bottom);
-  if (!r.isEmpty()) d.painter->fillRect(r, vqgdi::ToQColor(lb.lbColor));
+  d.WillFill(r);
+  if (!r.isEmpty() && d.CanDraw()) d.painter->fillRect(r, vqgdi::ToQColor(lb.lbColor));
 }
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
   if (!rect) return;
   DCImpl& d = *m_impl;
   SetBkColor(color);
-  if (!d.CanDraw()) return;
   const QRect r = d.MapRect(rect->left, rect->top, rect->right, rect->bottom);
-  if (!r.isEmpty()) d.painter->fillRect(r, vqgdi::ToQColor(color));
+  d.WillFill(r);
+  if (!r.isEmpty() && d.CanDraw()) d.painter->fillRect(r, vqgdi::ToQColor(color));
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {

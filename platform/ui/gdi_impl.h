@@ -123,7 +123,11 @@ struct DCImpl {
   void BeginOn(QPaintDevice* dev);  // an own painter on dev
   void SetupPainter();
   void BindBitmap();               // memory DCs: paint on the selected bitmap
-  bool CanDraw() const { return painter != nullptr; }
+  // Whether there is something to draw on (clearing a new bitmap first where needed).
+  bool CanDraw();
+  // Takes note of an opaque fill of device rectangle r: when it covers a whole new bitmap,
+  // the bitmap's own clearing is not needed.
+  void WillFill(const QRect& r);
   const QImage* Image() const;     // the pixels this DC draws on, when it has them
   QImage* MutableImage();
   int Caps(int index) const;
@@ -149,6 +153,9 @@ struct DCImpl {
   int PenDeviceWidth() const;  // 1 for cosmetic pens
   QPen MakePen() const;
   QColor BrushColor() const;
+  // Lines through the points with the selected pen (GDI's pixels: the end point left out).
+  void DrawLines(const QPoint* points, int count);
+  static constexpr int kNarrowWide = 3;  // wide pens up to this width draw as parallel lines
   void SetRop(bool applies);    // the composition of ROP2 for pen and brush drawing
   void ResetRop();
 

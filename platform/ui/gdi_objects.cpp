@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unordered_set>
 
 #include "platform/ui/gdi_impl.h"
@@ -186,6 +187,13 @@ std::shared_ptr<ObjectData> ObjectData::Make(ObjectKind kind) {
 
 ObjectData::~ObjectData() { LiveObjects().Erase(this); }
 
+void ObjectData::ClearPixels() {
+  if (!clearPending || !image) return;
+  clearPending = false;
+  // constBits: the image is not shared, and the bits must stay those a painter may hold.
+  std::memset(const_cast<uchar*>(image->constBits()), 0, static_cast<size_t>(image->sizeInBytes()));
+}
+
 void ObjectData::Adopt(CGdiObject* obj, std::shared_ptr<ObjectData> data) { obj->SetData(std::move(data)); }
 
 std::shared_ptr<ObjectData> StockObjectData(int index) {
@@ -267,7 +275,9 @@ QFont WidgetFont(const CFont* font) {
 
 QImage* BitmapImage(HBITMAP bitmap) {
   ObjectData* d = ObjectData::FromHandle(bitmap);
-  return d && d->kind == ObjectKind::Bitmap ? d->image.get() : nullptr;
+  if (!d || d->kind != ObjectKind::Bitmap) return nullptr;
+  d->ClearPixels();
+  return d->image.get();
 }
 
 QImage* BitmapImage(const CBitmap* bitmap) { return bitmap ? BitmapImage(static_cast<HBITMAP>(bitmap->m_hObject)) : nullptr; }
@@ -621,18 +631,86 @@ namespace {
 // A new bitmap record of width x height, black; null when the pixels cannot be had.
 constexpr size_t kMaxBitmapBytes = size_t{1} << 30;
 
+// Pixel memory of deleted bitmaps kept for the next bitmap of the same size: plot views
+// make a screen-sized bitmap for every redraw, and fresh memory costs a page fault per
+// page on first use, more than clearing warm memory.
+class PixelPool {
+ public:
+  static constexpr size_t kKeep = 2;
+  static constexpr size_t kMaxKept = size_t{64} << 20;
+
+  // Memory for bytes; dirty tells whether it still holds old pixels.
+  void* Take(size_t bytes, bool& dirty) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (size_t i = 0; i < free_.size(); ++i) {
+        if (free_[i].bytes == bytes) {
+          void* p = free_[i].p;
+          free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(i));
+          dirty = true;
+          return p;
+        }
+      }
+    }
+    dirty = false;
+    return std::calloc(bytes, 1);
+  }
+
+  void Give(void* p, size_t bytes) {
+    if (bytes > kMaxKept) {
+      std::free(p);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.size() >= kKeep) {
+      std::free(free_.front().p);
+      free_.erase(free_.begin());
+    }
+    free_.push_back({p, bytes});
+  }
+
+ private:
+  struct Block {
+    void* p;
+    size_t bytes;
+  };
+  std::mutex mutex_;
+  std::vector<Block> free_;
+};
+
+PixelPool& Pool() {
+  static auto* pool = new PixelPool;  // outlives static destruction
+  return *pool;
+}
+
+struct PixelBlock {
+  void* p;
+  size_t bytes;
+};
+
 std::shared_ptr<ObjectData> NewBitmap(int width, int height) {
   if (width <= 0 || height <= 0) width = height = 1;
   const size_t bytesPerLine = static_cast<size_t>(width) * 4;
-  if (bytesPerLine * static_cast<size_t>(height) > kMaxBitmapBytes) return nullptr;
-  // Zeroed memory from the system is black already; no fill pass needed.
-  void* bits = std::calloc(static_cast<size_t>(height), bytesPerLine);
+  const size_t bytes = bytesPerLine * static_cast<size_t>(height);
+  if (bytes > kMaxBitmapBytes) return nullptr;
+  // Zeroed pixels are black already. Reused memory is cleared when first drawn on or read,
+  // unless a fill of the whole bitmap comes first (as it does in every plot redraw).
+  bool dirty = false;
+  void* bits = Pool().Take(bytes, dirty);
   if (!bits) return nullptr;
-  auto image = std::make_shared<QImage>(static_cast<uchar*>(bits), width, height, static_cast<qsizetype>(bytesPerLine),
-                                        QImage::Format_RGB32, [](void* p) { std::free(p); }, bits);
+  auto* block = new PixelBlock{bits, bytes};
+  auto image = std::make_shared<QImage>(
+      static_cast<uchar*>(bits), width, height, static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32,
+      [](void* info) {
+        auto* b = static_cast<PixelBlock*>(info);
+        Pool().Give(b->p, b->bytes);
+        delete b;
+      },
+      block);
   if (image->isNull()) return nullptr;  // not for sizes checked above
   auto d = ObjectData::Make(ObjectKind::Bitmap);
   d->image = std::move(image);
+  d->clearPending = dirty;
   return d;
 }
 }  // namespace

@@ -32,6 +32,10 @@ struct ObjectData : std::enable_shared_from_this<ObjectData> {
   std::shared_ptr<QImage> image;  // bitmaps: Format_RGB32
   RECT region{};                  // regions: device units
   const void* selectedInto = nullptr;  // bitmaps: the memory DC that draws on them
+  bool clearPending = false;           // bitmaps: black, but the pixels not yet cleared
+
+  // Clears the pixels of a bitmap whose clearing was put off.
+  void ClearPixels();
 
   // The record of a live handle; null for null, stale or foreign handles.
   static ObjectData* FromHandle(HGDIOBJ h);

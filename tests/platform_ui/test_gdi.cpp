@@ -330,6 +330,60 @@ TEST_F(GdiTest, PenWidthsScaleByTheHorizontalFactor) {
   EXPECT_EQ(InkBox(d.image, qRgb(0, 0, 0)), QRect(QPoint(30, 30), QPoint(179, 30)));
 }
 
+TEST_F(GdiTest, WidePolylinesKeepTheirWidthAroundCorners) {
+  // Three pixels wide: right, then down; the outer corner is filled too.
+  Canvas c(40, 40);
+  CPen pen(PS_SOLID, 3, kWhite);
+  c.dc->SelectObject(&pen);
+  const POINT pts[] = {{5, 10}, {25, 10}, {25, 30}};
+  c.dc->Polyline(pts, 3);
+  for (int y = 9; y <= 11; ++y) EXPECT_EQ(c.At(15, y), Rgb(kWhite)) << y;
+  EXPECT_EQ(c.At(15, 8), qRgb(0, 0, 0));
+  EXPECT_EQ(c.At(15, 12), qRgb(0, 0, 0));
+  for (int x = 24; x <= 26; ++x) EXPECT_EQ(c.At(x, 20), Rgb(kWhite)) << x;
+  EXPECT_EQ(c.At(27, 20), qRgb(0, 0, 0));
+  for (int y = 9; y <= 11; ++y)
+    for (int x = 24; x <= 26; ++x) EXPECT_EQ(c.At(x, y), Rgb(kWhite)) << x << "," << y;
+}
+
+TEST_F(GdiTest, ABitmapMadeFromReusedMemoryStartsBlack) {
+  // Same-size bitmaps reuse the pixel memory of deleted ones; they must still start black,
+  // whether drawn on in part, read, or filled whole.
+  for (int round = 0; round < 3; ++round) {
+    {
+      CDC dirty;
+      dirty.CreateCompatibleDC(nullptr);
+      CBitmap old;
+      ASSERT_TRUE(old.CreateCompatibleBitmap(&dirty, 61, 37));
+      CBitmap* prev = dirty.SelectObject(&old);
+      dirty.FillSolidRect(0, 0, 61, 37, kRed);
+      dirty.SelectObject(prev);
+    }
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap fresh;
+    ASSERT_TRUE(fresh.CreateCompatibleBitmap(&mem, 61, 37));
+    CBitmap* prev = mem.SelectObject(&fresh);
+    if (round == 0) {
+      EXPECT_EQ(mem.GetPixel(30, 20), RGB(0, 0, 0));
+    } else if (round == 1) {
+      mem.FillSolidRect(0, 0, 5, 5, kGreen);
+      EXPECT_EQ(mem.GetPixel(4, 4), kGreen);
+      EXPECT_EQ(mem.GetPixel(30, 20), RGB(0, 0, 0));
+    } else {
+      mem.IntersectClipRect(0, 0, 30, 37);  // a fill of everything, clipped: the rest stays black
+      mem.FillSolidRect(0, 0, 61, 37, kGreen);
+      mem.SelectClipRgn(nullptr);
+      EXPECT_EQ(mem.GetPixel(10, 10), kGreen);
+      EXPECT_EQ(mem.GetPixel(50, 10), RGB(0, 0, 0));
+    }
+    Canvas c(61, 37, kWhite);
+    ASSERT_TRUE(c.dc->BitBlt(0, 0, 61, 37, &mem, 0, 0, SRCCOPY));
+    EXPECT_EQ(c.At(60, 36), qRgb(0, 0, 0)) << "round " << round;
+    mem.SelectObject(prev);
+  }
+}
+
 TEST_F(GdiTest, NotRasterOperationInvertsOutlineAndFillAndUndoesItself) {
   Canvas c(20, 20);
   c.dc->FillSolidRect(10, 0, 10, 20, kWhite);  // left half black, right half white
