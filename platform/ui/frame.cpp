@@ -94,8 +94,13 @@ class CStatusCmdUI : public CCmdUI {
 CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd() {
+  m_bAutoDelete = FALSE;  // being deleted already
   if (m_hWnd) DestroyWindow();
   delete m_pFrameMenu;
+}
+
+void CFrameWnd::PostNcDestroy() {
+  if (m_bAutoDelete) delete this;
 }
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,

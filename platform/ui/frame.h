@@ -105,6 +105,10 @@ class CFrameWnd : public CWnd {
   void SetMessageText(LPCSTR lpszText);
   void SetMessageText(UINT nID);
 
+  // The frame deletes itself when its window is destroyed (frames are made with new).
+  void PostNcDestroy() override;
+  BOOL m_bAutoDelete = TRUE;
+
   // Print preview running over this frame (its OnClose ends the preview first).
   BOOL m_bPreviewMode = FALSE;
   BOOL m_bAutoMenuEnable = TRUE;

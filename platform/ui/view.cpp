@@ -105,6 +105,7 @@ END_MESSAGE_MAP()
 CView::CView() = default;
 
 CView::~CView() {
+  m_bAutoDelete = FALSE;  // being deleted already
   if (m_hWnd) DestroyWindow();
   if (m_pDocument) m_pDocument->RemoveView(this);
 }
@@ -124,7 +125,7 @@ void CView::OnDestroy() {
 
 void CView::PostNcDestroy() {
   // A view's window owns the view.
-  delete this;
+  if (m_bAutoDelete) delete this;
 }
 
 void CView::OnPaint() {

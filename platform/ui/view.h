@@ -146,6 +146,7 @@ class CView : public CWnd {
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   void PostNcDestroy() override;  // views delete themselves
+  BOOL m_bAutoDelete = TRUE;
 
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnDestroy();

@@ -108,8 +108,7 @@ class PrintTest : public vqtest::UiTest {
   }
   void TearDown() override {
     results.DestroyWindow();
-    frame->DestroyWindow();
-    delete frame;
+    frame->DestroyWindow();  // the frame deletes itself
     if (hadOld)
       setenv("VQ_PRINT_PDF", oldPath.c_str(), 1);
     else

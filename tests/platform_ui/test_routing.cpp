@@ -172,8 +172,7 @@ class RoutingTest : public vqtest::UiTest {
   }
   void TearDown() override {
     app->m_pMainWnd = nullptr;  // no quit for the next test's loops
-    if (frame->m_hWnd) frame->DestroyWindow();
-    delete frame;
+    frame->DestroyWindow();  // the frame deletes itself
     delete app;
     g_log = nullptr;
     UiTest::TearDown();

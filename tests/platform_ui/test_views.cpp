@@ -74,8 +74,7 @@ class ViewTest : public vqtest::UiTest {
   }
   void TearDown() override {
     app.m_pMainWnd = nullptr;
-    frame->DestroyWindow();
-    delete frame;
+    frame->DestroyWindow();  // the frame deletes itself
     g_log = nullptr;
     UiTest::TearDown();
   }
@@ -179,7 +178,6 @@ TEST_F(ViewTest, ToolbarFollowsItsUpdateHandlersWhenTheLoopIsIdle) {
   app.m_pMainWnd = frame;
   tools.DestroyWindow();
   idle->DestroyWindow();
-  delete idle;
 }
 
 }  // namespace

@@ -286,8 +286,7 @@ TEST_F(WindowTest, ClosingTheMainWindowEndsTheMessageLoop) {
   frame->PostMessage(WM_COMMAND, ID_APP_EXIT, 0);  // the application's exit command closes it
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(app.m_pMainWnd, nullptr);
-  EXPECT_EQ(GetMainWindowHandle(), nullptr);
-  delete frame;
+  EXPECT_EQ(GetMainWindowHandle(), nullptr);  // the frame deleted itself
 }
 
 }  // namespace

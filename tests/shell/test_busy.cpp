@@ -55,8 +55,7 @@ class BusyWindowTest : public ::testing::Test {
   void TearDown() override {
     CloseBusyWindow();
     app.m_pMainWnd = nullptr;
-    frame->DestroyWindow();
-    delete frame;
+    frame->DestroyWindow();  // the frame deletes itself
     vqui::ProcessPendingEvents();
     vqui::SetDialogTemplateSource(oldSource);
     vqui::SetModalHook(nullptr);
