@@ -525,47 +525,39 @@ CSize CDC::SetViewportExt(int cx, int cy) {
 
 CSize CDC::GetViewportExt() const { return CSize(m_impl->s.vpExt); }
 
-void CDC::LPtoDP(LPPOINT points, int count) const {
+namespace {
+
+void MapPoints(const DCImpl& d, LPPOINT points, int count, bool toDevice) {
   if (!points) return;
   for (int i = 0; i < count; ++i) {
-    points[i].x = m_impl->MapX(points[i].x);
-    points[i].y = m_impl->MapY(points[i].y);
+    points[i].x = toDevice ? d.MapX(points[i].x) : d.UnmapX(points[i].x);
+    points[i].y = toDevice ? d.MapY(points[i].y) : d.UnmapY(points[i].y);
   }
 }
 
-void CDC::LPtoDP(LPRECT rect) const {
+void MapRectCorners(const DCImpl& d, LPRECT rect, bool toDevice) {
   if (!rect) return;
-  LPtoDP(reinterpret_cast<LPPOINT>(&rect->left), 1);
-  LPtoDP(reinterpret_cast<LPPOINT>(&rect->right), 1);
+  POINT corners[] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+  MapPoints(d, corners, 2, toDevice);
+  *rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-void CDC::LPtoDP(LPSIZE size) const {
+void MapSize(const vqgdi::DCState& s, LPSIZE size, bool toDevice) {
   if (!size) return;
-  const vqgdi::DCState& s = m_impl->s;
-  size->cx = static_cast<LONG>(vqgdi::RoundDiv(int64_t{size->cx} * s.vpExt.cx, s.winExt.cx));
-  size->cy = static_cast<LONG>(vqgdi::RoundDiv(int64_t{size->cy} * s.vpExt.cy, s.winExt.cy));
+  const SIZE& num = toDevice ? s.vpExt : s.winExt;
+  const SIZE& den = toDevice ? s.winExt : s.vpExt;
+  size->cx = static_cast<LONG>(vqgdi::RoundDiv(int64_t{size->cx} * num.cx, den.cx));
+  size->cy = static_cast<LONG>(vqgdi::RoundDiv(int64_t{size->cy} * num.cy, den.cy));
 }
 
-void CDC::DPtoLP(LPPOINT points, int count) const {
-  if (!points) return;
-  for (int i = 0; i < count; ++i) {
-    points[i].x = m_impl->UnmapX(points[i].x);
-    points[i].y = m_impl->UnmapY(points[i].y);
-  }
-}
+}  // namespace
 
-void CDC::DPtoLP(LPRECT rect) const {
-  if (!rect) return;
-  DPtoLP(reinterpret_cast<LPPOINT>(&rect->left), 1);
-  DPtoLP(reinterpret_cast<LPPOINT>(&rect->right), 1);
-}
-
-void CDC::DPtoLP(LPSIZE size) const {
-  if (!size) return;
-  const vqgdi::DCState& s = m_impl->s;
-  size->cx = static_cast<LONG>(vqgdi::RoundDiv(int64_t{size->cx} * s.winExt.cx, s.vpExt.cx));
-  size->cy = static_cast<LONG>(vqgdi::RoundDiv(int64_t{size->cy} * s.winExt.cy, s.vpExt.cy));
-}
+void CDC::LPtoDP(LPPOINT points, int count) const { MapPoints(*m_impl, points, count, true); }
+void CDC::LPtoDP(LPRECT rect) const { MapRectCorners(*m_impl, rect, true); }
+void CDC::LPtoDP(LPSIZE size) const { MapSize(m_impl->s, size, true); }
+void CDC::DPtoLP(LPPOINT points, int count) const { MapPoints(*m_impl, points, count, false); }
+void CDC::DPtoLP(LPRECT rect) const { MapRectCorners(*m_impl, rect, false); }
+void CDC::DPtoLP(LPSIZE size) const { MapSize(m_impl->s, size, false); }
 
 // ---- objects
 
