@@ -12,6 +12,7 @@
 
 #include "hwlink/MeasureState.h"
 #include "hwlink/Records.h"
+#include "hwlink/SecondMoment.h"
 #include "hwlink/Transport.h"
 
 namespace hwl {
@@ -85,16 +86,10 @@ class HwLink {
   int32_t motorPosition = 0;            // kept motor position (state offset 12 on reading)
   bool initialised = false;             // set by the hardware initialisation (enables the
                                         // second-moment analysis)
-  // Option fields (state offsets 72 to 104) as kept.
-  int32_t passMode = 0;
+  // Option fields (state offsets 72 to 104) as kept: the profile channel and the options of
+  // the second-moment analysis.
   int8_t profileChannel = 0;  // low byte of offset 76: 0 channel A, 1 channel B
-  int32_t profileReady = 0;
-  int32_t source = 0;
-  int32_t truncWide = 0;
-  int32_t noiseClip = 0;
-  int32_t truncOn = 0;
-  int32_t backgroundOn = 0;
-  int32_t diameterSelect = 0;
+  SecondMomentOptions secMom;
   // Reference distances of the focus computation, set by the initialisation.
   double lensDistanceSum = 0.0;  // lens 204 + 212 + 228 + head 184
   double backDistance = 0.0;     // head 192 + lens 236

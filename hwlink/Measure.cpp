@@ -299,30 +299,17 @@ uint16_t CmdGetSecondMomentData(HwLink& lib, char* msg, void* record) {
   std::memcpy(lib.channelB, profile, kProfileSamples);
   int32_t raw[kProfileSamples];
   for (int i = 0; i < kProfileSamples; ++i) raw[i] = profile[i];
-  lib.profileReady = 1;
+  lib.secMom.profileReady = 1;
 
   if (!lib.focusValid || !lib.initialised) return 0;
 
-  SecondMomentOptions opt;
-  opt.passMode = lib.passMode;
-  opt.profileReady = lib.profileReady;
-  opt.source = lib.source;
-  opt.truncWide = lib.truncWide;
-  opt.noiseClip = lib.noiseClip;
-  opt.truncOn = lib.truncOn;
-  opt.backgroundOn = lib.backgroundOn;
-  opt.diameterSelect = lib.diameterSelect;
   const FocusResults& r = lib.measure.results;
   SecondMomentBeam beam;
   beam.m2R = r.extM2R;
   beam.w0R = r.intWaistR;
   beam.WeR = r.extWaistR;
   beam.magnification = r.magnification;
-  RunSecondMomentPasses(image, raw, widthValue, opt, beam);
-  lib.passMode = opt.passMode;
-  lib.profileReady = opt.profileReady;
-  lib.source = opt.source;
-  lib.diameterSelect = opt.diameterSelect;
+  RunSecondMomentPasses(image, raw, widthValue, lib.secMom, beam);
   lib.secondMoment.CopyTo(record);
   return 1;
 }

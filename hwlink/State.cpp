@@ -64,9 +64,9 @@ int32_t HwLink::InitHardware() {
   state.Set<int32_t>(S::kConstant, 1);
   initialised = true;
   profileChannel = 1;
-  backgroundOn = 1;
-  truncWide = 1;
-  truncOn = 1;
+  secMom.backgroundOn = 1;
+  secMom.truncWide = 1;
+  secMom.truncOn = 1;
 
   // 3. Detector present and ready.
   uint8_t detectorByte = 0;
@@ -129,15 +129,15 @@ void HwLink::RefreshState() {
   state.Set<double>(S::kClipFactor, clipFactor);
   state.bytes[S::kGainCode] = gainCode;
   state.Set<int32_t>(S::kSpecialWeights, specialWeights ? 1 : 0);
-  state.Set<int32_t>(S::kPassMode, passMode);
+  state.Set<int32_t>(S::kPassMode, secMom.passMode);
   state.Set<int32_t>(S::kProfileChannel, profileChannel);
-  state.Set<int32_t>(S::kProfileReady, profileReady);
-  state.Set<int32_t>(S::kSource, source);
-  state.Set<int32_t>(S::kTruncWide, truncWide);
-  state.Set<int32_t>(S::kNoiseClip, noiseClip);
-  state.Set<int32_t>(S::kTruncOn, truncOn);
-  state.Set<int32_t>(S::kBackgroundOn, backgroundOn);
-  state.Set<int32_t>(S::kDiameterSelect, diameterSelect);
+  state.Set<int32_t>(S::kProfileReady, secMom.profileReady);
+  state.Set<int32_t>(S::kSource, secMom.source);
+  state.Set<int32_t>(S::kTruncWide, secMom.truncWide);
+  state.Set<int32_t>(S::kNoiseClip, secMom.noiseClip);
+  state.Set<int32_t>(S::kTruncOn, secMom.truncOn);
+  state.Set<int32_t>(S::kBackgroundOn, secMom.backgroundOn);
+  state.Set<int32_t>(S::kDiameterSelect, secMom.diameterSelect);
 }
 
 void HwLink::ApplyState(const void* record) {
@@ -162,15 +162,15 @@ void HwLink::ApplyState(const void* record) {
   std::memcpy(state.bytes + S::kRegA025, in + S::kRegA025, S::kAppliedBytes - S::kRegA025);
   clipFactor = LoadAt<double>(in, S::kClipFactor);
   gainCode = in[S::kGainCode];
-  passMode = LoadAt<int32_t>(in, S::kPassMode);
+  secMom.passMode = LoadAt<int32_t>(in, S::kPassMode);
   profileChannel = static_cast<int8_t>(in[S::kProfileChannel]);
-  profileReady = LoadAt<int32_t>(in, S::kProfileReady);
-  source = LoadAt<int32_t>(in, S::kSource);
-  truncWide = LoadAt<int32_t>(in, S::kTruncWide);
-  noiseClip = LoadAt<int32_t>(in, S::kNoiseClip);
-  truncOn = LoadAt<int32_t>(in, S::kTruncOn);
-  backgroundOn = LoadAt<int32_t>(in, S::kBackgroundOn);
-  diameterSelect = LoadAt<int32_t>(in, S::kDiameterSelect);
+  secMom.profileReady = LoadAt<int32_t>(in, S::kProfileReady);
+  secMom.source = LoadAt<int32_t>(in, S::kSource);
+  secMom.truncWide = LoadAt<int32_t>(in, S::kTruncWide);
+  secMom.noiseClip = LoadAt<int32_t>(in, S::kNoiseClip);
+  secMom.truncOn = LoadAt<int32_t>(in, S::kTruncOn);
+  secMom.backgroundOn = LoadAt<int32_t>(in, S::kBackgroundOn);
+  secMom.diameterSelect = LoadAt<int32_t>(in, S::kDiameterSelect);
 
   // 4. Position scale.
   widthAdjust = LoadAt<double>(in, S::kWidthAdjust);
