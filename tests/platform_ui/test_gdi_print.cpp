@@ -78,6 +78,7 @@ TEST_F(PdfPrintTest, TwoPageJobWritesTwoLandscapeLetterPages) {
   ASSERT_FALSE(pdf.isEmpty());
   EXPECT_TRUE(pdf.startsWith("%PDF"));
   EXPECT_EQ(pdf_.PageCount(), 2);
+  EXPECT_TRUE(pdf.contains("/FontFile")) << "the report text is in the file";
   const QRegularExpression media("/MediaBox\\s*\\[\\s*0\\s+0\\s+(\\d+(?:\\.\\d+)?)\\s+(\\d+(?:\\.\\d+)?)\\s*\\]");
   auto it = media.globalMatch(QString::fromLatin1(pdf));
   int boxes = 0;
