@@ -10,8 +10,7 @@
 #pragma once
 
 #include "platform/ui/wnd.h"
-
-constexpr UINT IDD_BUSY_WINDOW = 107;
+#include "resources/ids_ui.h"
 
 // Creates the busy window (hidden); called once by the application's start-up. When the
 // template is missing there is no window, and the calls below only switch the wait

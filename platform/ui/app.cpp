@@ -10,6 +10,7 @@
 #include "frame.h"
 #include "gdi_qt.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/resource.h"
 #include "modal.h"
 #include "uicore.h"
 #include "uiqt.h"
@@ -187,7 +188,8 @@ bool HasResourceString(UINT id) {
     r = Resolver();
   }
   std::string text;
-  return r && r(id, text);
+  if (!r) return vqwin::FindResourceData(nullptr, RT_STRING, id, nullptr) != nullptr;
+  return r(id, text);
 }
 
 std::string LoadResourceString(UINT id) {
@@ -196,8 +198,9 @@ std::string LoadResourceString(UINT id) {
     std::lock_guard<std::mutex> lock(g_stringMutex);
     r = Resolver();
   }
+  if (!r) return vqwin::LoadResourceString(id);  // the loaded resource library
   std::string text;
-  if (!r || !r(id, text)) return std::string();
+  if (!r(id, text)) return std::string();
   return text;
 }
 

@@ -80,8 +80,8 @@ class CWaitCursor {
 };
 
 namespace vqui {
-// Resource strings by id, for AfxMessageBox and the status bar's panes. Installed by the
-// resource library; answers the previous resolver.
+// Resource strings by id, for AfxMessageBox and the status bar's panes: those of the
+// loaded resource library, or of a resolver that tests install (answers the previous one).
 using StringResolver = std::function<bool(UINT id, std::string& text)>;
 StringResolver SetStringResolver(StringResolver resolver);
 // The string, or "" when there is none.

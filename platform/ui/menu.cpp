@@ -87,6 +87,18 @@ bool Find(HMENU h, UINT position, UINT flags, MenuData** owner, size_t* index) {
   return false;
 }
 
+// Sets the item's state bits of the mask from flags; answers the bits before, or
+// (UINT)-1 when there is no such item.
+UINT ReplaceFlags(HMENU h, UINT position, UINT flags, UINT mask) {
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Find(h, position, flags, &owner, &index)) return static_cast<UINT>(-1);
+  UINT& state = owner->items[index].flags;
+  const UINT before = state & mask;
+  state = (state & ~mask) | (flags & mask);
+  return before;
+}
+
 MenuItem MakeItem(UINT flags, UINT_PTR idOrMenu, LPCSTR text) {
   MenuItem item;
   item.flags = flags & ~(MF_BYPOSITION);
@@ -318,23 +330,11 @@ BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags) {
 }
 
 UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
-  vqui::MenuData* owner = nullptr;
-  size_t index = 0;
-  if (!vqui::Find(m_hMenu, nIDEnableItem, nEnable, &owner, &index)) return static_cast<UINT>(-1);
-  UINT& flags = owner->items[index].flags;
-  const UINT before = flags & (MF_GRAYED | MF_DISABLED);
-  flags = (flags & ~(MF_GRAYED | MF_DISABLED)) | (nEnable & (MF_GRAYED | MF_DISABLED));
-  return before;
+  return vqui::ReplaceFlags(m_hMenu, nIDEnableItem, nEnable, MF_GRAYED | MF_DISABLED);
 }
 
 UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
-  vqui::MenuData* owner = nullptr;
-  size_t index = 0;
-  if (!vqui::Find(m_hMenu, nIDCheckItem, nCheck, &owner, &index)) return static_cast<UINT>(-1);
-  UINT& flags = owner->items[index].flags;
-  const UINT before = flags & MF_CHECKED;
-  flags = (flags & ~MF_CHECKED) | (nCheck & MF_CHECKED);
-  return before;
+  return vqui::ReplaceFlags(m_hMenu, nIDCheckItem, nCheck, MF_CHECKED);
 }
 
 UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const {
