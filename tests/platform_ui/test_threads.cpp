@@ -71,6 +71,23 @@ TEST_F(ThreadTest, CrossThreadSendIsAnsweredWhileTheGuiThreadSitsInAMessageBox) 
   EXPECT_TRUE(wnd.onGuiThread.load()) << "the message is handled on the GUI thread";
 }
 
+TEST_F(ThreadTest, AWaitThatServesIncomingCallsDoesNotStarveASender) {
+  vqtest::Watchdog dog(20, "serving wait");
+  std::atomic<bool> finished{false};
+  std::atomic<LRESULT> answer{-1};
+  std::thread worker([&] {
+    answer = ::SendMessage(wnd.m_hWnd, kEcho, 50, 0);
+    finished = true;
+  });
+  // The GUI thread waits for the worker (as for a thread that ends) without running a loop.
+  while (!finished.load()) {
+    vqui::ServeIncomingCalls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_EQ(answer.load(), 100);
+}
+
 TEST_F(ThreadTest, MessageBoxFromAWorkerIsShownOnTheGuiThreadWithTheApplicationsName) {
   vqtest::Watchdog dog(20, "worker message box");
   CWinApp app("Beam Analyzer");
