@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 #include "platform/ui/gdi_impl.h"
@@ -251,6 +252,51 @@ QColor DCImpl::BrushColor() const {
   if (s.rop2 == R2_BLACK) return QColor(0, 0, 0);
   if (s.rop2 == R2_WHITE) return QColor(255, 255, 255);
   return ToQColor(s.brush->brush.lbColor);
+}
+
+void DCImpl::DrawShape(const QRect& bounds, const std::function<void(QPainter&)>& draw) {
+  const QPen pen = HasPen() ? MakePen() : QPen(Qt::NoPen);
+  const QBrush brush = HasBrush() ? QBrush(BrushColor()) : QBrush(Qt::NoBrush);
+  QImage* image = s.rop2 == R2_NOT ? MutableImage() : nullptr;
+  const bool rgb32 = image && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                               image->format() == QImage::Format_ARGB32_Premultiplied);
+  if (!rgb32 || !painter->transform().isIdentity()) {
+    painter->setPen(pen);
+    painter->setBrush(brush);
+    SetRop(true);
+    draw(*painter);
+    ResetRop();
+    return;
+  }
+  // Inverting: outline and fill overlap, and each pixel of the shape must turn over once.
+  // Draw the shape as a mask, then invert what it covers.
+  const int spread = pen.style() == Qt::NoPen ? 1 : pen.width() + 1;
+  const QRect area = bounds.adjusted(-spread, -spread, spread, spread) & image->rect();
+  if (area.isEmpty()) return;
+  QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(0);
+  {
+    QPainter m(&mask);
+    m.setRenderHint(QPainter::Antialiasing, false);
+    m.translate(-area.x(), -area.y());
+    QPen white = pen;
+    white.setColor(Qt::white);
+    m.setPen(white);
+    m.setBrush(brush.style() == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(Qt::white));
+    draw(m);
+  }
+  std::optional<QRegion> clip = s.clip;
+  if (baseClip) clip = clip ? clip->intersected(*baseClip) : *baseClip;
+  auto* bits = const_cast<uchar*>(image->constBits());  // not shared: no copy, the painter's own pixels
+  for (int y = 0; y < area.height(); ++y) {
+    const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(area.y() + y) * image->bytesPerLine());
+    for (int x = 0; x < area.width(); ++x) {
+      if (!qAlpha(m[x])) continue;
+      if (clip && !clip->contains(QPoint(area.x() + x, area.y() + y))) continue;
+      line[area.x() + x] ^= 0x00FFFFFFu;
+    }
+  }
 }
 
 void DCImpl::DrawLines(const QPoint* points, int count) {
@@ -784,11 +830,8 @@ BOOL CDC::Polygon(const POINT* points, int count) {
   if (!d.CanDraw()) return FALSE;
   QPolygon poly(count);
   for (int i = 0; i < count; ++i) poly[i] = d.Map(points[i].x, points[i].y);
-  d.painter->setPen(d.HasPen() ? d.MakePen() : QPen(Qt::NoPen));
-  d.painter->setBrush(d.HasBrush() ? QBrush(d.BrushColor()) : QBrush(Qt::NoBrush));
-  d.SetRop(true);
-  d.painter->drawPolygon(poly, d.s.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-  d.ResetRop();
+  const Qt::FillRule rule = d.s.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+  d.DrawShape(poly.boundingRect(), [&](QPainter& p) { p.drawPolygon(poly, rule); });
   return TRUE;
 }
 
@@ -813,17 +856,22 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
       if (w > 1) p.fillRect(QRect(r.x() + w - 1, r.y() + 1, 1, h - 2), pc);
     }
   } else {
-    if (d.HasBrush() && w > 1 && h > 1) p.fillRect(QRect(r.x(), r.y(), w - 1, h - 1), d.BrushColor());
-    QPen pen = d.MakePen();
+    d.ResetRop();
     QRect frame(r.x(), r.y(), w - 1, h - 1);
-    if (d.s.pen->pen.lopnStyle == static_cast<UINT>(PS_INSIDEFRAME) && pen.width() > 1) {
-      const int in = pen.width() / 2;
+    const bool inside = d.s.pen->pen.lopnStyle == static_cast<UINT>(PS_INSIDEFRAME) && d.PenDeviceWidth() > 1;
+    if (inside) {
+      const int in = d.PenDeviceWidth() / 2;
       frame.adjust(in, in, -in, -in);
-      pen.setJoinStyle(Qt::MiterJoin);
     }
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(frame);
+    d.DrawShape(r, [&](QPainter& q) {
+      const QBrush brush = q.brush();
+      if (brush.style() != Qt::NoBrush && w > 1 && h > 1) q.fillRect(QRect(r.x(), r.y(), w - 1, h - 1), brush.color());
+      QPen pen = q.pen();
+      if (inside) pen.setJoinStyle(Qt::MiterJoin);
+      q.setPen(pen);
+      q.setBrush(Qt::NoBrush);
+      q.drawRect(frame);
+    });
   }
   d.ResetRop();
   return TRUE;
@@ -836,15 +884,13 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
   if (!d.CanDraw()) return FALSE;
   const QRect r = d.MapRect(left, top, right, bottom);
   if (r.width() <= 1 || r.height() <= 1) return TRUE;
-  QPainter& p = *d.painter;
-  p.setPen(d.HasPen() ? d.MakePen() : QPen(Qt::NoPen));
-  p.setBrush(d.HasBrush() ? QBrush(d.BrushColor()) : QBrush(Qt::NoBrush));
-  d.SetRop(true);
-  if (d.HasPen())
-    p.drawEllipse(QRect(r.x(), r.y(), r.width() - 1, r.height() - 1));
-  else
-    p.drawEllipse(QRectF(r.x(), r.y(), r.width() - 1, r.height() - 1));
-  d.ResetRop();
+  const bool pen = d.HasPen();
+  d.DrawShape(r, [&](QPainter& p) {
+    if (pen)
+      p.drawEllipse(QRect(r.x(), r.y(), r.width() - 1, r.height() - 1));
+    else
+      p.drawEllipse(QRectF(r.x(), r.y(), r.width() - 1, r.height() - 1));
+  });
   return TRUE;
 }
 

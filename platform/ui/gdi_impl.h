@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QRegion>
 #include <QStaticText>
+#include <functional>
 #include <unordered_map>
 #include <memory>
 #include <mutex>
@@ -153,6 +154,9 @@ struct DCImpl {
   int PenDeviceWidth() const;  // 1 for cosmetic pens
   QPen MakePen() const;
   QColor BrushColor() const;
+  // A shape drawn by draw with the selected pen and brush set on the painter it is given;
+  // bounds holds the shape without the pen.
+  void DrawShape(const QRect& bounds, const std::function<void(QPainter&)>& draw);
   // Lines through the points with the selected pen (GDI's pixels: the end point left out).
   void DrawLines(const QPoint* points, int count);
   static constexpr int kNarrowWide = 3;  // wide pens up to this width draw as parallel lines

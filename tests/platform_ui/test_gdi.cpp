@@ -410,6 +410,47 @@ TEST_F(GdiTest, NotRasterOperationInvertsOutlineAndFillAndUndoesItself) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(c.At(x, y), before.pixel(x, y) | 0xFF000000u) << x << "," << y;
 }
 
+TEST_F(GdiTest, InvertedShapesTurnEachPixelOverOnce) {
+  // Outline and fill overlap; drawn twice, every shape must leave the page as it was, and
+  // drawn once it must be the same pixels as the shape drawn normally.
+  struct Case {
+    const char* name;
+    void (*draw)(CDC&);
+  };
+  static CPen wide(PS_SOLID, 3, kWhite);
+  const Case cases[] = {
+      {"triangle",
+       [](CDC& dc) {
+         const POINT t[] = {{11, 1}, {3, 9}, {19, 9}};
+         dc.Polygon(t, 3);
+       }},
+      {"ellipse", [](CDC& dc) { dc.Ellipse(2, 2, 20, 14); }},
+      {"rectangle with a wide pen",
+       [](CDC& dc) {
+         dc.SelectObject(&wide);
+         dc.Rectangle(4, 4, 18, 12);
+       }},
+  };
+  for (const Case& k : cases) {
+    Canvas normal(24, 16);
+    normal.dc->SelectStockObject(WHITE_PEN);
+    normal.dc->SelectStockObject(WHITE_BRUSH);
+    k.draw(*normal.dc);
+    Canvas inverted(24, 16);
+    inverted.dc->SetROP2(R2_NOT);
+    k.draw(*inverted.dc);
+    EXPECT_EQ(inverted.image, normal.image) << k.name;
+    k.draw(*inverted.dc);
+    EXPECT_TRUE(InkBox(inverted.image, qRgb(0, 0, 0)).isNull()) << k.name;
+  }
+  // The clip still holds.
+  Canvas c(24, 16);
+  c.dc->SetROP2(R2_NOT);
+  c.dc->IntersectClipRect(0, 0, 10, 16);
+  c.dc->Ellipse(2, 2, 20, 14);
+  EXPECT_LE(InkBox(c.image, qRgb(0, 0, 0)).right(), 9);
+}
+
 // ---------------------------------------------------------------------------------------
 // Clipping and saved states
 
