@@ -5,7 +5,9 @@
 // and hands QPainter device coordinates only; QPainter never carries a transform, so text
 // keeps its glyph shapes whatever the mapping, and its height follows the y factor.
 // Pixel rules follow GDI: Rectangle, Ellipse and FillRect leave out their right and bottom
-// edge, LineTo and Polyline leave out their end point.
+// edge (with the null pen a shape fills one unit less each way), LineTo and Polyline leave
+// out their end point; pen widths scale by the x factor (width 0 stays one pixel).
+// R2_NOT inverts on images only (screen and memory DCs), every pixel of a shape once.
 //
 // Texts are std::string of Windows-1252 bytes. COLORREF is 0x00BBGGRR.
 // A DC and the objects selected into it are used by one thread at a time (the GUI thread
@@ -579,7 +581,7 @@ class CDC {
   COLORREF GetBkColor() const;
   int SetBkMode(int mode);
   int GetBkMode() const;
-  int SetROP2(int mode);
+  int SetROP2(int mode);  // applies to lines and shapes, not to fills, text or transfers
   int GetROP2() const;
   UINT SetTextAlign(UINT flags);
   UINT GetTextAlign() const;
