@@ -10,8 +10,8 @@
 // R2_NOT inverts on images only (screen and memory DCs), every pixel of a shape once.
 //
 // Texts are std::string of Windows-1252 bytes. COLORREF is 0x00BBGGRR.
-// A DC and the objects selected into it are used by one thread at a time (the GUI thread
-// for window and printer DCs); creating and deleting objects is safe from any thread.
+// Drawing and measuring happen on one thread (the GUI thread); creating and deleting
+// objects and DCs is safe from any thread.
 // No Qt header is included here: the Qt side of the DC is in gdi_qt.h.
 #pragma once
 
