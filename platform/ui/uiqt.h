@@ -42,6 +42,7 @@ class WindowImpl {
   bool iconic = false;
   bool redraw = true;
   bool destroying = false;
+  bool placing = false;  // our own SetWindowPos: it reports its changes itself
 
   // The paint buffer of the client area: WM_PAINT draws here; the widget shows it.
   QImage backing;

@@ -343,7 +343,7 @@ namespace {
 // Geometry changes that Qt made (a user resizing a top-level window) reach the window as
 // WM_WINDOWPOSCHANGED; our own SetWindowPos reports its changes itself.
 void SyncSizeFromQt(WindowImpl* impl) {
-  if (!impl->wnd || !impl->client || impl->destroying) return;
+  if (!impl->wnd || !impl->client || impl->destroying || impl->placing) return;
   const QRect now = impl->client->geometry();
   if (now == impl->lastClientRect) return;
   CRect wr;
@@ -853,8 +853,10 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     const QRect s = vqui::ScreenQRect();
     if (impl->windowRect != s) {
       impl->windowRect = s;
+      impl->placing = true;
       impl->outer->setGeometry(s);
       vqui::OuterWidget::LayoutOuter(impl);
+      impl->placing = false;
       flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
     }
   } else if (nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL) {
@@ -1152,8 +1154,10 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   if (after.topLeft() == before.topLeft()) wp.flags |= SWP_NOMOVE;
   if (after != before) {
     if (impl->IsTopLevel()) impl->windowRect = after;
+    impl->placing = true;
     outer->setGeometry(after);
     vqui::OuterWidget::LayoutOuter(impl);
+    impl->placing = false;
   }
   if (!(wp.flags & SWP_NOZORDER) && !impl->IsTopLevel()) {
     if (!pWndInsertAfter) impl->client->raise();

@@ -134,6 +134,24 @@ TEST_F(WindowTest, PlacementOfAHiddenWindowIsReportedFromTheFirstMoveOn) {
   EXPECT_EQ(vqtest::Str(r), vqtest::Str(CRect(0, 0, 120, 80)));
 }
 
+TEST_F(WindowTest, MovingAVisibleWindowReportsEachChangeOnce) {
+  Recorder child(&log, "child");
+  ASSERT_TRUE(child.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &top, 5));
+  top.ShowWindow(SW_SHOW);
+  child.positions.clear();
+  child.sizes.clear();
+  child.MoveWindow(10, 10, 60, 70);
+  top.MoveWindow(0, 0, 500, 400);  // the top-level window too
+  EXPECT_EQ(child.positions.size(), 1u);
+  EXPECT_EQ(child.sizes.size(), 1u);
+  ASSERT_FALSE(top.sizes.empty());
+  EXPECT_EQ(vqtest::Str(top.sizes.back()), "500 x 400");
+  const size_t topSizes = top.sizes.size();
+  vqui::ProcessPendingEvents();  // the window system's own events report nothing new
+  EXPECT_EQ(child.positions.size(), 1u);
+  EXPECT_EQ(top.sizes.size(), topSizes);
+}
+
 TEST_F(WindowTest, ControlIdsCanBeExchangedAndPanesAreFoundByTheirNewIds) {
   CWnd a, b;
   ASSERT_TRUE(a.Create(nullptr, "a", WS_CHILD, CRect(0, 0, 10, 10), &top, AFX_IDW_PANE_FIRST));
