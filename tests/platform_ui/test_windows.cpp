@@ -152,6 +152,21 @@ TEST_F(WindowTest, MovingAVisibleWindowReportsEachChangeOnce) {
   EXPECT_EQ(top.sizes.size(), topSizes);
 }
 
+TEST_F(WindowTest, AResizeByTheWindowSystemReachesTheFrameAndItsPane) {
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
+  Recorder pane(&log, "pane");
+  ASSERT_TRUE(pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST));
+  frame->ShowWindow(SW_SHOW);
+  vqui::OuterWidgetOf(frame)->resize(700, 500);  // the user drags the border
+  CRect r;
+  frame->GetWindowRect(&r);
+  EXPECT_EQ(vqtest::Str(r), vqtest::Str(CRect(0, 0, 700, 500)));
+  ASSERT_FALSE(pane.sizes.empty());
+  EXPECT_EQ(vqtest::Str(pane.sizes.back()), "700 x 500") << "the frame laid its pane out again";
+  frame->DestroyWindow();
+}
+
 TEST_F(WindowTest, ControlIdsCanBeExchangedAndPanesAreFoundByTheirNewIds) {
   CWnd a, b;
   ASSERT_TRUE(a.Create(nullptr, "a", WS_CHILD, CRect(0, 0, 10, 10), &top, AFX_IDW_PANE_FIRST));
