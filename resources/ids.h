@@ -3,3 +3,4 @@
 
 #include "resources/ids_draw.h"
 #include "resources/ids_strings.h"
+#include "resources/ids_ui.h"

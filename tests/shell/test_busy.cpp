@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/uiqt.h"
+#include "platform/win/module.h"
 #include "shell/VQBusyWnd.h"
 
 namespace {
@@ -146,6 +147,24 @@ TEST_F(BusyWindowTest, ClosingAtExitEndsTheWindowWhileItIsHidden) {
   ShowBusyWindow(TRUE);  // after the close: the cursor only
   ShowBusyWindow(FALSE);
   EXPECT_EQ(app.m_nWaitCursorCount, 0);
+}
+
+
+// The program's own template: the resource library loaded by name, as at start-up.
+TEST_F(BusyWindowTest, MadeFromTheResourceLibraryTemplate) {
+  vqui::SetDialogTemplateSource(nullptr);
+  HMODULE res = LoadLibrary("VQRes.dll");
+  ASSERT_NE(res, nullptr) << "libVQRes.so beside the test executable";
+  StartBusyWindow();
+  CWnd* busy = CWnd::FromHandle(GetBusyWindow());
+  ASSERT_NE(busy, nullptr);
+  EXPECT_FALSE(busy->IsWindowVisible()) << "hidden until a step shows it";
+  EXPECT_EQ(busy->GetWindowText(), "Beam Analyzer");
+  ShowBusyWindow(TRUE);
+  EXPECT_TRUE(busy->IsWindowVisible());
+  ShowBusyWindow(FALSE);
+  CloseBusyWindow();
+  FreeLibrary(res);
 }
 
 }  // namespace
