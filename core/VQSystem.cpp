@@ -2,18 +2,13 @@
 // settings, the device setters and the info texts.
 #include "core/VQSystem.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/VQViewHooks.h"
+#include "platform/win/crt.h"
 
 namespace {
 
-std::string Format(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
 
 // Trailing blanks removed, then everything from the last blank on cut off; a name
 // without blanks gives the empty text.
@@ -348,21 +343,21 @@ void VQSystem::GetInfoText(int item, std::string& text) const {
     case 2: text = ShortenName(ShortenName(m_lens.name)); break;
     case 3: text = IsSingletLens() ? "Singlet" : "Doublet"; break;
     case 4: text = m_lens.serial; break;
-    case 5: text = Format("%5.1f", m_detector.minWavelength); break;
-    case 6: text = Format("%5.1f", m_detector.maxWavelength); break;
+    case 5: text = vqwin::FormatC("%5.1f", m_detector.minWavelength); break;
+    case 6: text = vqwin::FormatC("%5.1f", m_detector.maxWavelength); break;
     case 7:
       if (IsSilicon()) text = "Silicon";
       else if (IsGermanium()) text = "Germanium";
       else if (IsPyroelectric()) text = "Pyroelectric";
       break;
     case 8: text = m_detector.serial; break;
-    case 9: text = Format("%5.1f", m_wavelength); break;
-    case 10: text = Format("%3.1f", m_clip[0] * 100.0); break;
-    case 11: text = Format("%3.1f", m_clip[1] * 100.0); break;
+    case 9: text = vqwin::FormatC("%5.1f", m_wavelength); break;
+    case 10: text = vqwin::FormatC("%3.1f", m_clip[0] * 100.0); break;
+    case 11: text = vqwin::FormatC("%3.1f", m_clip[1] * 100.0); break;
     case 12: text = m_specialWeights >= 1 ? "Sp.Wts.On" : "Sp.Wts.Off"; break;
     case 13: text = std::to_string(m_hasResults ? LensPositionX() : m_points.basePosition); break;
     case 14: text = IsBeamInRange() ? "OK" : "OUT"; break;
-    case 15: text = Format("%5.2f", m_results.focalLength); break;
+    case 15: text = vqwin::FormatC("%5.2f", m_results.focalLength); break;
     case 16: {
       const std::string shortened = ShortenName(m_lens.name);
       const std::string::size_type blank = shortened.rfind(' ');

@@ -1,6 +1,7 @@
 // The info texts of the status panes and the data-file header.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "core/VQSystem.h"
@@ -38,6 +39,24 @@ TEST(InfoTexts, EveryItemOfAConfiguredDataSet) {
                         {13, "-1"},      {14, "OK"},        {15, "25.40"},    {16, " B"},
                         {17, "9600"},    {0, "<unchanged>"}, {18, "<unchanged>"}};
   for (const Case& c : cases) EXPECT_EQ(c.text, Info(s, c.item)) << c.item;
+}
+
+// The texts go into the status panes and the [HEADER] of data files: a decimal point
+// whatever the user's locale.
+TEST(InfoTexts, NumbersTakeAPointInEveryLocale) {
+  const std::string old = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+  VQSystem s;
+  auto* dev = new FakeDevice(&s);
+  dev->focalLength = 25.4f;
+  s.AttachDevice(dev);
+  s.SetDetectorInfo("Si", 1, "D1", 400.3, 1100.0);
+  float step = 2.0f;
+  s.SetWavelength(632.8, &step, 0);
+  const std::pair<int, const char*> cases[] = {{5, "400.3"}, {6, "1100.0"}, {9, "632.8"},
+                                               {10, "16.0"},  {11, "84.0"},  {15, "25.40"}};
+  for (const auto& c : cases) EXPECT_EQ(c.second, Info(s, c.first)) << c.first;
+  std::setlocale(LC_ALL, old.c_str());
 }
 
 TEST(InfoTexts, LensNameShortening) {
