@@ -130,9 +130,24 @@ int32_t RunFocusScan(HwLink& lib) {
     lib.state.Set<int32_t>(S::kMotorPosition, answered);
   ReadMotorIntoState(lib);
 
-  // 5. The sweep: two samples per channel at every step.
+  // 5. The sweep: two samples per channel at every step. A read that fails keeps the old
+  //    samples; a sweep during which the line dropped measured nothing: the scan fails and
+  //    the stored scan stays as it was.
+  uint16_t sweepA[kScanSamples], sweepB[kScanSamples];
+  std::memcpy(sweepA, ms.samplesA, sizeof sweepA);
+  std::memcpy(sweepB, ms.samplesB, sizeof sweepB);
+  bool lineDropped = false;
   for (int k = 0; k < kScanSteps; ++k)
-    lib.transport.ReadSamples(&ms.samplesA[k], &ms.samplesB[k], &ms.samplesA[kScanSteps + k], &ms.samplesB[kScanSteps + k]);
+    if (lib.transport.ReadSamples(&sweepA[k], &sweepB[k], &sweepA[kScanSteps + k], &sweepB[kScanSteps + k]) ==
+        kDeviceNotOpened)
+      lineDropped = true;
+  if (lineDropped) {
+    FailScan(lib);
+    ms.edgeCountWord = 0;
+    return lib.focusValid;
+  }
+  std::memcpy(ms.samplesA, sweepA, sizeof sweepA);
+  std::memcpy(ms.samplesB, sweepB, sizeof sweepB);
   ms.haveScan = true;
 
   // 6. Edge search, once more with a doubled window when a channel shows several edges.

@@ -217,7 +217,8 @@ int Transport::StartSweep(uint16_t position, uint16_t* answered) {
 
 int Transport::ReadSamples(uint16_t* first, uint16_t* second, uint16_t* third, uint16_t* fourth) {
   uint8_t data[8] = {};
-  if (RequestIn(kReqSamples, 0, 0, data, 8) != kTransferOk) return kTransferFailed;
+  const int answer = RequestIn(kReqSamples, 0, 0, data, 8);
+  if (answer != kTransferOk) return answer;
   *first = Word(data + 2);
   *second = Word(data + 0);
   *third = Word(data + 4);

@@ -125,7 +125,7 @@ class Transport {
   // Start of the scan sweep: 1 with *answered the position answered; 0 leaves it.
   int StartSweep(uint16_t position, uint16_t* answered);
   // Scan sample read: 1 with word 1 to *first, word 0 to *second, word 2 to *third and
-  // word 3 to *fourth; 0 leaves all four.
+  // word 3 to *fourth; 0 (read failed) or 22 (device not opened) leaves all four.
   int ReadSamples(uint16_t* first, uint16_t* second, uint16_t* third, uint16_t* fourth);
   // Lens recalibration with value 0 or 1: 1 with the byte; 0 leaves *answer.
   int LensRecalibration(uint16_t value, uint8_t* answer);

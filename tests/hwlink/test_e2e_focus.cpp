@@ -280,6 +280,40 @@ TEST(EndToEnd, FitWithoutNumbersIsAFailedScan) {
   EXPECT_STREQ(L.msg, "Curvefit unsucessful.");
 }
 
+TEST(EndToEnd, LineDroppedDuringTheSweepFailsTheScanAndKeepsTheStoredScan) {
+  // The line drops before the scan, or in the middle of its 130 sample reads (the scan opens
+  // the device five times before the sweep).
+  for (int failingOpen : {1, 70}) {
+    SCOPED_TRACE(failingOpen);
+    SimHead head("round");
+    Library L;
+    L.Init();
+    ASSERT_EQ(L.Focus(), 0x0101);
+    const hwl::VQResultsData first = L.Results();
+    const hwl::VQFocusData firstData = L.FocusData();
+
+    head.sim->SetBeam(2, {0.8, 2.0, 100.0});  // what a sweep would see now differs
+    head.usb->FailFrom(vqusb::CallMatch::Opens(), failingOpen);
+    EXPECT_EQ(L.Focus(), 0) << "reported as a scan without waists";
+    EXPECT_STREQ(L.msg, "FOCUS unsuccessful.");
+    head.usb->ClearFaults();
+    EXPECT_EQ(head.usb->Opens(), head.usb->Closes());
+
+    const hwl::VQStateRecord s = L.State();
+    EXPECT_EQ(s.Get<int32_t>(S::kFocusValid), 0);
+    EXPECT_EQ(s.Get<int32_t>(S::kFocusStatus), 0);
+    const hwl::VQFocusData d = L.FocusData();
+    EXPECT_EQ(d.Get<int32_t>(fd::kEdges + 8), 800);
+    EXPECT_EQ(std::memcmp(d.data() + fd::kChannelA, firstData.data() + fd::kChannelA, fd::kInternalR - fd::kChannelA), 0)
+        << "the samples of the stored scan";
+    // A refit of the stored scan gives its results again.
+    int32_t valid = -1;
+    EXPECT_EQ(L.Run(vqxCURVEFIT, &valid), 1);
+    const hwl::VQResultsData again = L.Results();
+    EXPECT_EQ(std::memcmp(first.data() + rd::kM2, again.data() + rd::kM2, rd::kSize - rd::kM2), 0);
+  }
+}
+
 TEST(EndToEnd, CommandsBeforeInitialisationFail) {
   SimHead head("round");
   Library L;

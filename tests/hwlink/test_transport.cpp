@@ -90,6 +90,14 @@ TEST_F(TransportTest, SampleWordsAreDeliveredInTheChannelOrder) {
   EXPECT_EQ(b, 10);
   EXPECT_EQ(c, 12);
   EXPECT_EQ(d, 13);
+  // A failed read and a dropped line are told apart, and neither delivers words.
+  head().sampleWords = {20, 21, 22, 23};
+  usb().FailNth(CallMatch::Request(0xB7), 1);
+  EXPECT_EQ(t.ReadSamples(&a, &b, &c, &d), 0);
+  usb().Vanish();
+  EXPECT_EQ(t.ReadSamples(&a, &b, &c, &d), 22);
+  EXPECT_EQ(a, 11);
+  EXPECT_EQ(d, 13);
 }
 
 TEST_F(TransportTest, MotorMoveAnswersThePositionReachedOrKeepsTheTarget) {
