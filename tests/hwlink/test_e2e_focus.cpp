@@ -304,7 +304,8 @@ TEST(EndToEnd, LineDroppedDuringTheSweepFailsTheScanAndKeepsTheStoredScan) {
     EXPECT_EQ(s.Get<int32_t>(S::kFocusStatus), 0);
     const hwl::VQFocusData d = L.FocusData();
     EXPECT_EQ(d.Get<int32_t>(fd::kEdges + 8), 800);
-    EXPECT_EQ(std::memcmp(d.data() + fd::kChannelA, firstData.data() + fd::kChannelA, fd::kInternalR - fd::kChannelA), 0)
+    const size_t samples = fd::kInternalR - fd::kChannelA;  // both channels' samples
+    EXPECT_EQ(std::memcmp(d.data() + fd::kChannelA, firstData.data() + fd::kChannelA, samples), 0)
         << "the samples of the stored scan";
     // A refit of the stored scan gives its results again.
     int32_t valid = -1;
