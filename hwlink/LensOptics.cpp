@@ -60,10 +60,12 @@ bool ReadPot(HwLink& lib, double* potValue) {
   return true;
 }
 
-// The pot reading of step 1: the error against the target into out.
+// The pot reading of step 1: the error against the target into out. Without a target (no
+// step 0 yet) the step fails; a target that is no number (the separation cannot give the
+// index) gives an error that is none either, as in step 0.
 int PotReading(HwLink& lib, float* out) {
   double pot = 0.0;
-  if (!HaveTarget(lib.measure) || !ReadPot(lib, &pot)) return kLambdaFailed;
+  if (lib.measure.targetSeparation == 0.0 || !ReadPot(lib, &pot)) return kLambdaFailed;
   *out = static_cast<float>(PotErrorPercent(pot, lib.measure.targetSeparation));
   return kLambdaPotError;
 }

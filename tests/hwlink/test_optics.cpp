@@ -231,6 +231,26 @@ TEST_F(WavelengthTest, DoubletAdjustment) {
   EXPECT_EQ(lib.focusValid, 1);                         // the wavelength did not move
 }
 
+TEST_F(WavelengthTest, UnreachableDoubletTargetGivesAnErrorThatIsNoNumber) {
+  // b² - 4a(c - n) < 0: no separation gives this index. The pot readings of steps 0 and 1
+  // tell it as an error that is no number (no deviation the operator could take for 0 %);
+  // step 2 never accepts it.
+  MakeDoublet();
+  StoreAt<double>(head().memory.data() + 2 * 256, 84, 230.0);
+  Init();
+  head().converter[1] = 1000;
+  for (float step : {0.0f, 1.0f}) {
+    float v = 0.0f;
+    EXPECT_EQ(Step(step, &v), 0) << step;
+    EXPECT_STREQ(msg, "Doublet pot error value returned.") << step;
+    EXPECT_TRUE(std::isnan(v)) << step;
+  }
+  float v = 0.0f;
+  EXPECT_EQ(Step(2.0f, &v), 0);
+  EXPECT_STREQ(msg, "Failed Lambda set.");
+  EXPECT_EQ(lib.measure.keptSeparation, 0.0);
+}
+
 TEST_F(WavelengthTest, DoubletPotReadFailureFailsTheStep) {
   MakeDoublet();
   Init();
