@@ -20,29 +20,29 @@ class VQSystem;
 // Device result codes.
 enum VQDeviceResult : int {
   VQDEV_OK = 0,
-  VQDEV_NO_DEVICE = 1,           // no usable device (start-up and reset)
-  VQDEV_FAILED = 2,              // the operation failed or is not available
+  VQDEV_NO_DEVICE = 1,  // no usable device (start-up and reset)
+  VQDEV_FAILED = 2,     // the operation failed or is not available
   VQDEV_WAVELENGTH_NOT_SET = 4,
-  VQDEV_NO_FOCUS = 5,            // no focus scan possible
-  VQDEV_MULTIPLE_WAISTS = 6,     // a scan channel found more than one beam edge
-  VQDEV_NO_WAISTS = 7,           // a scan channel found no beam edge
+  VQDEV_NO_FOCUS = 5,                // no focus scan possible
+  VQDEV_MULTIPLE_WAISTS = 6,         // a scan channel found more than one beam edge
+  VQDEV_NO_WAISTS = 7,               // a scan channel found no beam edge
   VQDEV_WAVELENGTH_NOT_REACHED = 8,  // the doublet did not reach the wavelength
   VQDEV_REFIT_FAILED = 9,
-  VQDEV_READ_FAILED = 11,        // reading a record of the head's memory failed
-  VQDEV_WRITE_FAILED = 12,       // writing a record or reading it back failed
+  VQDEV_READ_FAILED = 11,   // reading a record of the head's memory failed
+  VQDEV_WRITE_FAILED = 12,  // writing a record or reading it back failed
   VQDEV_NO_LENS_SLOTS = 13,
   VQDEV_NO_DETECTOR_SLOTS = 14,
-  VQDEV_SWITCHED = 15,           // start-up ended after a lens or detector change
+  VQDEV_SWITCHED = 15,  // start-up ended after a lens or detector change
   VQDEV_NO_FREE_DETECTOR_SLOT = 16,
   VQDEV_NO_FREE_LENS_SLOT = 17,
-  VQDEV_LINE_DROPPED = 22,       // CNV_LINE_DROPPED: the instrument is gone
-  VQDEV_POSITIONS_FAILED = 24,   // CNV_POSITIONS_FAILED
+  VQDEV_LINE_DROPPED = 22,      // CNV_LINE_DROPPED: the instrument is gone
+  VQDEV_POSITIONS_FAILED = 24,  // CNV_POSITIONS_FAILED
   VQDEV_FOCUSING_LIMIT = 26,
   VQDEV_SAMPLE_SIZE_LIMIT = 28,
   VQDEV_MECHANICAL_RESOLUTION_LIMIT = 30,
   VQDEV_ABERRATION_LIMIT = 32,
   VQDEV_MAXIMUM_GAMMA_LIMIT = 34,
-  VQDEV_NO_AXIS_OFFSETS = 35,    // axis offsets cannot be written
+  VQDEV_NO_AXIS_OFFSETS = 35,  // axis offsets cannot be written
 };
 
 class VQDevice {

@@ -96,8 +96,9 @@ void OpenLogFile() {
   if (!folder.empty() && folder.back() == '\\') folder.back() = '/';
   if (folder.empty() || folder.back() != '/') folder += '/';
   auto* log = new VQLogFile;
-  if (!log->Open((folder + "VQLog.log").c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
-                                                      CFile::shareDenyWrite | CFile::typeText)) {
+  if (!log->Open((folder + "VQLog.log").c_str(), CFile::modeCreate | CFile::modeNoTruncate |
+                                                     CFile::modeWrite | CFile::shareDenyWrite |
+                                                     CFile::typeText)) {
     delete log;
     return;
   }

@@ -16,9 +16,9 @@ class VQNullDevice final : public VQDevice {
   int GetPower(float* counts) override;
   int GetFocalLength(float* focalLength) override;
   int GetLensPosition(int* position) override;
-  int SelectDetectorSlot(char entry) override;                
-  int SelectLensSlot(char slot) override;                     
-  int RunFocus() override;                                    
+  int SelectDetectorSlot(char entry) override;
+  int SelectLensSlot(char slot) override;
+  int RunFocus() override;
   int RunCurveFit() override;
   int GetFocusData(VQFocusPoints* points) override;
   int GetFocusResults(VQFocusResults* results) override;
@@ -44,9 +44,9 @@ class VQNullDevice final : public VQDevice {
   int StoreDetectorRecord(int slot) override;
   int StoreLensRecord(int slot) override;
   int SetWavelength(double nm, float* step, int live) override;
-  int Init() override;                                        
-  int Reset() override;                                       
-  int OnLoadSettings() override;                              
-  int SetAxisOffsets(int a, int b, int c, int d) override;    
+  int Init() override;
+  int Reset() override;
+  int OnLoadSettings() override;
+  int SetAxisOffsets(int a, int b, int c, int d) override;
   ~VQNullDevice() override = default;
 };

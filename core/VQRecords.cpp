@@ -11,14 +11,9 @@ struct FocusErrorEntry {
 
 // Indexed by the focus error code 0..7.
 constexpr FocusErrorEntry kFocusErrors[] = {
-    {0, "SUCCESS"},
-    {6, "MULTIPLE WAISTS"},
-    {7, "NO WAISTS"},
-    {26, "FOCUSING LIMIT"},
-    {28, "SAMPLE SIZE LIMIT"},
-    {30, "MECHANICAL RESOLUTION LIMIT"},
-    {32, "ABERRATION LIMIT"},
-    {34, "MAXIMUM GAMMA LIMIT"},
+    {0, "SUCCESS"},           {6, "MULTIPLE WAISTS"},      {7, "NO WAISTS"},
+    {26, "FOCUSING LIMIT"},   {28, "SAMPLE SIZE LIMIT"},   {30, "MECHANICAL RESOLUTION LIMIT"},
+    {32, "ABERRATION LIMIT"}, {34, "MAXIMUM GAMMA LIMIT"},
 };
 constexpr int kFocusErrorCount = static_cast<int>(sizeof kFocusErrors / sizeof kFocusErrors[0]);
 

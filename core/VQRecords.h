@@ -69,11 +69,11 @@ struct VQDetectorInfo {
 
 // The profile buffer belongs to the data set that holds the record.
 struct VQLiveData {
-  float azimuth = 0.0f;       // degrees
-  float positions[4] = {};    // counts: front X, front Y, rear X, rear Y
-  float scaled[4] = {};       // mm, in the device's order, averaged by the device
+  float azimuth = 0.0f;              // degrees
+  float positions[4] = {};           // counts: front X, front Y, rear X, rear Y
+  float scaled[4] = {};              // mm, in the device's order, averaged by the device
   unsigned char* profile = nullptr;  // VQPROFILE_SAMPLES bytes
-  float power = 0.0f;         // counts
+  float power = 0.0f;                // counts
 };
 
 // ---- Focus run --------------------------------------------------------------------------
@@ -104,26 +104,26 @@ struct VQFocusResults {
   double azimuth = 0.0;      // degrees
   double focalLength = 0.0;  // mm
   double m2[3] = {};
-  double ext2Wo[3] = {};         // mm
-  double ext2We[3] = {};         // mm
-  double extZo[3] = {};          // m, with the library's sign (shown and written negated)
-  double extZr[3] = {};          // m
-  double extDivergence[3] = {};  // mrad
+  double ext2Wo[3] = {};           // mm
+  double ext2We[3] = {};           // mm
+  double extZo[3] = {};            // m, with the library's sign (shown and written negated)
+  double extZr[3] = {};            // m
+  double extDivergence[3] = {};    // mrad
   double extDivAsymmetry = 0.0;    // theta y / theta x
   double extAstigmatism = 0.0;     // (Zoy - Zox) / Zrr, %
   double extWaistAsymmetry = 0.0;  // 2Woy / 2Wox
   double gamma[3] = {};
-  double h1[3] = {};      // mm
-  double zoStar[3] = {};  // m
+  double h1[3] = {};             // mm
+  double zoStar[3] = {};         // m
   double int2Wo[3] = {};         // mm
   double int2Wd[3] = {};         // mm
   double intZo[3] = {};          // mm
   double intZr[3] = {};          // mm
   double intDivergence[3] = {};  // mrad
-  double intAstigmatism = 0.0;     // %
+  double intAstigmatism = 0.0;   // %
   double intWaistAsymmetry = 0.0;
   double intDivAsymmetry = 0.0;
-  int waistPosition[3] = {};  // motor counts (the transform table's "T Zo")
+  int waistPosition[3] = {};    // motor counts (the transform table's "T Zo")
   int error = VQFOCUS_SUCCESS;  // VQFocusError
 };
 static_assert(sizeof(VQFocusResults) == 416, "VQFocusResults is 416 bytes");
@@ -137,7 +137,7 @@ struct VQFocusPoints {
   // Clears what a fit leaves behind: the internal R widths and the three external curves.
   void ClearFitCurves();
 
-  int basePosition = -1;              // counts 0..1600 within the current segment
+  int basePosition = -1;                // counts 0..1600 within the current segment
   int waistLocation[3] = {-1, -1, -1};  // counts 0..3200 over the whole travel
   // Internal widths in the library's width units, VQFOCUS_POINTS each.
   std::vector<uint16_t> widthX;
@@ -150,7 +150,7 @@ struct VQFocusPoints {
   // The distance range common to the three external curves (m): [0] upper end, [1] lower.
   float scanRange[2] = {0.0f, 0.0f};
   double principalPlaneOffset = 0.0;  // of the lens
-  int error = VQFOCUS_SUCCESS;  // a copy of the results' error code
+  int error = VQFOCUS_SUCCESS;        // a copy of the results' error code
 };
 
 // ---- Second moments ---------------------------------------------------------------------
@@ -170,10 +170,10 @@ struct VQSecMomResult {
   double* Quantity(int index);
   const double* Quantity(int index) const;
 
-  std::vector<int> raw;       // the analysed profile, 0..255 per sample
-  std::vector<int> adjusted;  // the processed profile
-  std::vector<int> overlay;   // the overlay curve
-  int width = 0;              // sample spacing in units of 0.0005 mm
+  std::vector<int> raw;         // the analysed profile, 0..255 per sample
+  std::vector<int> adjusted;    // the processed profile
+  std::vector<int> overlay;     // the overlay curve
+  int width = 0;                // sample spacing in units of 0.0005 mm
   double d4SigmaRatio[4] = {};  // linear / radial 4 sigma diameter ratio
   double keConvFactor[4] = {};  // knife-edge to 4 sigma conversion factor
   double dsRatio[4] = {};       // radial D-S ratio

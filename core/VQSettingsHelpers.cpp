@@ -32,10 +32,19 @@ std::string IniFilePath() {
 }
 
 std::string IniSectionName(int number) {
-  static const char* const kNames[] = {"Lens",           "Head",        "Detector", "Global",
-                                       "AlignmentPlot",  "ProfilePlot", "PowerDensityPlot",
-                                       "WindowSettings", "Options",     "Propagation",
-                                       "Pointing",       "SecMom",      "Tip"};
+  static const char* const kNames[] = {"Lens",
+                                       "Head",
+                                       "Detector",
+                                       "Global",
+                                       "AlignmentPlot",
+                                       "ProfilePlot",
+                                       "PowerDensityPlot",
+                                       "WindowSettings",
+                                       "Options",
+                                       "Propagation",
+                                       "Pointing",
+                                       "SecMom",
+                                       "Tip"};
   if (number < 1 || number > 13) return std::string();
   return kNames[number - 1];
 }
@@ -119,12 +128,15 @@ LONG VQRegKey::QueryDword(DWORD& value, const char* valueName) {
   for (int k = 0; k < 4; ++k) bytes[k] = static_cast<BYTE>(value >> (8 * k));
   DWORD n = 4;
   const LONG r = RegQueryValueEx(m_hKey, valueName, nullptr, nullptr, bytes, &n);
-  if (r == ERROR_SUCCESS) value = static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
-                                  static_cast<DWORD>(bytes[2]) << 16 | static_cast<DWORD>(bytes[3]) << 24;
+  if (r == ERROR_SUCCESS)
+    value = static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
+            static_cast<DWORD>(bytes[2]) << 16 | static_cast<DWORD>(bytes[3]) << 24;
   return r;
 }
 
-VQAppRegKey::VQAppRegKey() { m_isOpen = Open(HKEY_LOCAL_MACHINE, kProgramKey, KEY_ALL_ACCESS) == ERROR_SUCCESS; }
+VQAppRegKey::VQAppRegKey() {
+  m_isOpen = Open(HKEY_LOCAL_MACHINE, kProgramKey, KEY_ALL_ACCESS) == ERROR_SUCCESS;
+}
 
 VQAppRegKey::~VQAppRegKey() = default;
 
@@ -172,9 +184,13 @@ VQAppRegKey* GetProgramKey() {
 
 int ReadCompanyName(std::string& value) { return ReadString("ProductInformation", "Company", value); }
 int ReadHomePage(std::string& value) { return ReadString("ProductInformation", "HomePage", value); }
-int ReadTechSupportEmail(std::string& value) { return ReadString("ProductInformation", "TechSupportEmail", value); }
+int ReadTechSupportEmail(std::string& value) {
+  return ReadString("ProductInformation", "TechSupportEmail", value);
+}
 int ReadLogPath(std::string& value) { return ReadString("Logging", "LogPath", value); }
-int ReadSystemInfoPath(std::string& value) { return ReadString(kSystemInfoKey, "Path", value, HKEY_LOCAL_MACHINE); }
+int ReadSystemInfoPath(std::string& value) {
+  return ReadString(kSystemInfoKey, "Path", value, HKEY_LOCAL_MACHINE);
+}
 
 int ReadLogOptions(DWORD& value) {
   VQAppRegKey* program = GetProgramKey();

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Trailing blanks removed, then everything from the last blank on cut off; a name
 // without blanks gives the empty text.
 std::string ShortenName(const std::string& name) {
@@ -42,7 +41,8 @@ void VQSystem::AttachDevice(VQDevice* device) {
 
 // ---- Identity ------------------------------------------------------------------------
 
-void VQSystem::SetHeadInfo(const std::string& name, int type, const std::string& serial, double scanStepFactor) {
+void VQSystem::SetHeadInfo(const std::string& name, int type, const std::string& serial,
+                           double scanStepFactor) {
   m_head.name = name;
   m_head.type = type;
   m_head.serial = serial;
@@ -74,7 +74,8 @@ void VQSystem::GetHeadInfo(std::string& name, int& type, std::string& serial) co
   serial = m_head.serial;
 }
 
-void VQSystem::GetLensInfo(std::string& name, int& type, std::string& serial, double& minNm, double& maxNm) const {
+void VQSystem::GetLensInfo(std::string& name, int& type, std::string& serial, double& minNm,
+                           double& maxNm) const {
   name = m_lens.name;
   type = m_lens.type;
   serial = m_lens.serial;
@@ -131,9 +132,7 @@ void VQSystem::GetDetectorRecord(VQDetectorRecord& record) const { record = m_de
 
 int VQSystem::IsSingletLens() const { return (m_lens.type & 1) != 0 ? 1 : 0; }
 
-void VQSystem::GetMaxGain(int& gain) const {
-  gain = IsGermanium() ? 9 : (IsPyroelectric() ? 6 : 12);
-}
+void VQSystem::GetMaxGain(int& gain) const { gain = IsGermanium() ? 9 : (IsPyroelectric() ? 6 : 12); }
 
 // ---- Plane settings ------------------------------------------------------------------
 
@@ -168,9 +167,8 @@ void VQSystem::SetSpecialWeights(int on) {
 }
 
 void VQSystem::ApplyClipLevels(double low, double high) {
-  const int r = WithDevice(-1, [&](VQDevice& d) {
-    return d.SetClipLevels(static_cast<float>(low), static_cast<float>(high));
-  });
+  const int r = WithDevice(
+      -1, [&](VQDevice& d) { return d.SetClipLevels(static_cast<float>(low), static_cast<float>(high)); });
   if (r == 0) {
     m_clip[0] = low;
     m_clip[1] = high;
@@ -178,7 +176,8 @@ void VQSystem::ApplyClipLevels(double low, double high) {
 }
 
 void VQSystem::ApplyWidthAdjustFactor(double factor) {
-  if (WithDevice(-1, [&](VQDevice& d) { return d.SetWidthAdjustFactor(factor); }) == 0) m_widthAdjust = factor;
+  if (WithDevice(-1, [&](VQDevice& d) { return d.SetWidthAdjustFactor(factor); }) == 0)
+    m_widthAdjust = factor;
 }
 
 void VQSystem::ApplyKEConversion(unsigned char type, double factor) {
@@ -266,7 +265,8 @@ void CopyRecordTexts(Record& to, const Record& from, std::initializer_list<std::
   for (const auto& field : texts) {
     const unsigned char* src = from.bytes + field.first;
     const void* zero = std::memchr(src, 0, static_cast<size_t>(field.second));
-    const int used = zero ? static_cast<int>(static_cast<const unsigned char*>(zero) - src) + 1 : field.second;
+    const int used =
+        zero ? static_cast<int>(static_cast<const unsigned char*>(zero) - src) + 1 : field.second;
     std::memcpy(merged.bytes + field.first + used, to.bytes + field.first + used,
                 static_cast<size_t>(field.second - used));
   }
@@ -325,7 +325,8 @@ void VQSystem::GetAxisOffsets(int& a, int& b, int& c, int& d) const {
 }
 
 void VQSystem::SetAxisOffsets(int a, int b, int c, int d) {
-  SetStoredAxisOffsets(a + kSavedOffsetBias, b + kSavedOffsetBias, c + kSavedOffsetBias, d + kSavedOffsetBias);
+  SetStoredAxisOffsets(a + kSavedOffsetBias, b + kSavedOffsetBias, c + kSavedOffsetBias,
+                       d + kSavedOffsetBias);
 }
 
 void VQSystem::SetStoredAxisOffsets(int a, int b, int c, int d) {

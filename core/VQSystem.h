@@ -198,10 +198,14 @@ class VQSystem {
   // Saved copies (what the settings file holds) and the working copies' getters.
   void SetSavedClipLevels(double low, double high) { m_savedClip[0] = low, m_savedClip[1] = high; }
   void SetSavedWidthAdjustFactor(double f) { m_savedWidthAdjust = f; }
-  void SetSavedKEConversion(unsigned char type, double factor) { m_savedKEType = type, m_savedKEFactor = factor; }
+  void SetSavedKEConversion(unsigned char type, double factor) {
+    m_savedKEType = type, m_savedKEFactor = factor;
+  }
   void GetSavedClipLevels(double& low, double& high) const { low = m_savedClip[0], high = m_savedClip[1]; }
   void GetSavedWidthAdjustFactor(double& f) const { f = m_savedWidthAdjust; }
-  void GetSavedKEConversion(unsigned char& type, double& factor) const { type = m_savedKEType, factor = m_savedKEFactor; }
+  void GetSavedKEConversion(unsigned char& type, double& factor) const {
+    type = m_savedKEType, factor = m_savedKEFactor;
+  }
   void GetClipLevels(double& low, double& high) const { low = m_clip[0], high = m_clip[1]; }
   void GetWidthAdjustFactor(double& f) const { f = m_widthAdjust; }
   void GetKEConversion(unsigned char& type, double& factor) const { type = m_keType, factor = m_keFactor; }
@@ -210,7 +214,8 @@ class VQSystem {
   void SetHeadInfo(const std::string& name, int type, const std::string& serial, double scanStepFactor);
   void SetLensInfo(const std::string& name, int type, const std::string& serial, double minNm, double maxNm,
                    double referenceDistance);
-  void SetDetectorInfo(const std::string& name, int type, const std::string& serial, double minNm, double maxNm);
+  void SetDetectorInfo(const std::string& name, int type, const std::string& serial, double minNm,
+                       double maxNm);
   void GetHeadInfo(std::string& name, int& type, std::string& serial) const;
   void GetLensInfo(std::string& name, int& type, std::string& serial, double& minNm, double& maxNm) const;
   void GetDetectorInfo(std::string& name, int& type, std::string& serial, double& minNm, double& maxNm) const;
@@ -246,9 +251,13 @@ class VQSystem {
   void GetSpecialWeights(int& v) const { v = m_specialWeights; }
   void GetM2Display(int& v) const { v = m_msqrd; }
   void SetM2Display(int v) { m_msqrd = v; }
-  void GetPlotColors(COLORREF& plot, COLORREF& background) const { plot = m_colorPlot, background = m_colorBkgnd; }
+  void GetPlotColors(COLORREF& plot, COLORREF& background) const {
+    plot = m_colorPlot, background = m_colorBkgnd;
+  }
   void SetPlotColors(COLORREF plot, COLORREF background);
-  void GetAxisColors(COLORREF& x, COLORREF& y, COLORREF& r) const { x = m_colorX, y = m_colorY, r = m_colorR; }
+  void GetAxisColors(COLORREF& x, COLORREF& y, COLORREF& r) const {
+    x = m_colorX, y = m_colorY, r = m_colorR;
+  }
   void SetAxisColors(COLORREF x, COLORREF y, COLORREF r);
   void GetFontName(std::string& face) const { face = m_fontName; }
   void SetFontName(const std::string& face);

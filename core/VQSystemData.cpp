@@ -47,13 +47,15 @@ void VQSystem::SetPointingRelValues(int index, float angleX, float angleY, float
   if (InTable(index)) m_pointingRelValues[index] = VQPointingValues{angleX, angleY, transX, transY};
 }
 
-void VQSystem::GetPointingValues(int index, float& angleX, float& angleY, float& transX, float& transY) const {
+void VQSystem::GetPointingValues(int index, float& angleX, float& angleY, float& transX,
+                                 float& transY) const {
   if (!InTable(index)) return;
   const VQPointingValues& v = m_pointingValues[index];
   angleX = v.angleX, angleY = v.angleY, transX = v.transX, transY = v.transY;
 }
 
-void VQSystem::GetPointingRelValues(int index, float& angleX, float& angleY, float& transX, float& transY) const {
+void VQSystem::GetPointingRelValues(int index, float& angleX, float& angleY, float& transX,
+                                    float& transY) const {
   if (!InTable(index)) return;
   const VQPointingValues& v = m_pointingRelValues[index];
   angleX = v.angleX, angleY = v.angleY, transX = v.transX, transY = v.transY;

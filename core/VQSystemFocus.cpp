@@ -93,17 +93,12 @@ void VQSystem::MoveLens(int target) {
   switch (target) {
     case -1:
     case -2:
-    case -3:
-      resolved = m_points.waistLocation[-target - 1];
-      break;
+    case -3: resolved = m_points.waistLocation[-target - 1]; break;
     case -4:
       resolved = (m_points.principalPlaneOffset - m_lens.referenceDistance) / m_head.scanStepFactor + 0.5;
       break;
-    case -6:
-      resolved = m_hasResults ? LensPositionX() : kSegment;
-      break;
-    default:
-      break;
+    case -6: resolved = m_hasResults ? LensPositionX() : kSegment; break;
+    default: break;
   }
   // A waist of a reset data set (-1), a computed position without a scan step factor
   // (not finite) or any other position off the travel moves nothing.
@@ -154,9 +149,13 @@ int VQSystem::IsLensAtWaistY() const { return IsLensAtWaist(VQAXIS_Y); }
 
 int VQSystem::IsLensAtWaistR() const { return IsLensAtWaist(VQAXIS_R); }
 
-int VQSystem::IsXWaistAtRWaist() const { return m_points.waistLocation[2] == m_points.waistLocation[0] ? 1 : 0; }
+int VQSystem::IsXWaistAtRWaist() const {
+  return m_points.waistLocation[2] == m_points.waistLocation[0] ? 1 : 0;
+}
 
-int VQSystem::IsYWaistAtRWaist() const { return m_points.waistLocation[2] == m_points.waistLocation[1] ? 1 : 0; }
+int VQSystem::IsYWaistAtRWaist() const {
+  return m_points.waistLocation[2] == m_points.waistLocation[1] ? 1 : 0;
+}
 
 void VQSystem::SetPropFullScales(double internalScale, double externalScale) {
   m_internalFullScale = internalScale;

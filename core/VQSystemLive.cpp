@@ -194,15 +194,25 @@ void VQSystem::DataGrabberLoop() {
     VQLiveData* back = m_back;
     int r = WithDevice(-1, [&](VQDevice& d) { return d.GetAzimuth(&back->azimuth); });
     if (r == -1) break;  // the device was dropped already: nothing to read
-    if (DeviceGone(r)) { lost = true; break; }
+    if (DeviceGone(r)) {
+      lost = true;
+      break;
+    }
     r = WithDevice(-1, [&](VQDevice& d) {
-      return d.GetPositions(&back->positions[0], &back->positions[1], &back->positions[2], &back->positions[3]);
+      return d.GetPositions(&back->positions[0], &back->positions[1], &back->positions[2],
+                            &back->positions[3]);
     });
-    if (DeviceGone(r)) { lost = true; break; }
+    if (DeviceGone(r)) {
+      lost = true;
+      break;
+    }
     r = WithDevice(-1, [&](VQDevice& d) {
       return d.GetScaledPositions(&back->scaled[0], &back->scaled[1], &back->scaled[2], &back->scaled[3]);
     });
-    if (DeviceGone(r)) { lost = true; break; }
+    if (DeviceGone(r)) {
+      lost = true;
+      break;
+    }
     WithDevice(-1, [&](VQDevice& d) { return d.GetPower(&back->power); });
     if (WithDevice(-1, [&](VQDevice& d) { return d.GetProfile(back->profile); }) != 0) {
       // Keep the last good profile rather than the one of two passes ago.

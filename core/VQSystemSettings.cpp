@@ -20,9 +20,9 @@ constexpr int kPropagation = VQINI_PROPAGATION;
 constexpr int kPointing = VQINI_POINTING;
 constexpr int kSecMom = VQINI_SECMOM;
 
-const char* const kOptionKeys[8] = {"RememberToDialog", "AzimuthWarningDialog", "SpWtsWarningDialog",
-                                    "BeepPowerDensityMax", "ColorsWarning", "FocusConfirm",
-                                    "Resolution", "AxisOffset"};
+const char* const kOptionKeys[8] = {
+    "RememberToDialog", "AzimuthWarningDialog", "SpWtsWarningDialog", "BeepPowerDensityMax",
+    "ColorsWarning",    "FocusConfirm",         "Resolution",         "AxisOffset"};
 
 int ReadInt(int section, const char* key, int defaultValue) {
   int v = defaultValue;

@@ -51,14 +51,16 @@ constexpr int kEditContinue = 0;
 void CopySlotEntryToCurrent(uint8_t* image, size_t entryOffset, size_t currentName, size_t currentNameSize) {
   const uint8_t* entry = image + entryOffset;
   // The text goes into the part before the field's last byte, always terminated.
-  hwl::CopyBoundedText(reinterpret_cast<char*>(image + currentName), currentNameSize - 1, entry, kSlotNameSize);
+  hwl::CopyBoundedText(reinterpret_cast<char*>(image + currentName), currentNameSize - 1, entry,
+                       kSlotNameSize);
   image[currentName + currentNameSize - 1] = entry[kSlotNameSize - 1];
   image[currentName + currentNameSize] = entry[VQHeadSlotEntry::kPage];
 }
 
 // Writes a record's name into a slot-table entry: the name field takes the text of the
 // record's name field (bounded by both fields), its last byte is 0, the page byte is page.
-void WriteSlotEntry(uint8_t* image, int entry, const uint8_t* recordName, size_t recordNameSize, uint8_t page) {
+void WriteSlotEntry(uint8_t* image, int entry, const uint8_t* recordName, size_t recordNameSize,
+                    uint8_t page) {
   uint8_t* e = image + VQHeadRecord::SlotEntry(entry);
   hwl::CopyBoundedText(reinterpret_cast<char*>(e), kSlotNameSize, recordName, recordNameSize);
   e[kSlotNameSize - 1] = 0;
@@ -468,7 +470,8 @@ int VQUsbDevice::SetSpecialWeights(int on) {
 
 int VQUsbDevice::SetWidth(int width, int plane) {
   return EditState([&](VQStateRecord& s) {
-    s.Set<uint8_t>(plane == 0 ? VQStateRecord::kRegA028 : VQStateRecord::kRegA029, static_cast<uint8_t>(101 - width));
+    s.Set<uint8_t>(plane == 0 ? VQStateRecord::kRegA028 : VQStateRecord::kRegA029,
+                   static_cast<uint8_t>(101 - width));
   });
 }
 
@@ -481,8 +484,9 @@ int VQUsbDevice::SetDelay(int delay, int plane) {
 int VQUsbDevice::SetGain(int gain) {
   int maxGain = 12;
   if (m_owner) m_owner->GetMaxGain(maxGain);
-  return EditState(
-      [&](VQStateRecord& s) { s.Set<uint8_t>(VQStateRecord::kGainCode, static_cast<uint8_t>(maxGain - gain)); });
+  return EditState([&](VQStateRecord& s) {
+    s.Set<uint8_t>(VQStateRecord::kGainCode, static_cast<uint8_t>(maxGain - gain));
+  });
 }
 
 int VQUsbDevice::SetProfilePlane(int plane) {
@@ -509,7 +513,8 @@ int VQUsbDevice::SetBackgroundSub(int value) {
 }
 
 int VQUsbDevice::SetDiameterSelect(int value) {
-  return EditState([&](VQStateRecord& s) { s.Set<int32_t>(VQStateRecord::kDiameterSelect, value == 1 ? 1 : 0); });
+  return EditState(
+      [&](VQStateRecord& s) { s.Set<int32_t>(VQStateRecord::kDiameterSelect, value == 1 ? 1 : 0); });
 }
 
 int VQUsbDevice::SetStateWavelength(double nm) {
@@ -575,9 +580,11 @@ int VQUsbDevice::GetSecondMoments(VQSecMomResult* result) {
       out[p] = data->Get<double>(508 + 32 * static_cast<size_t>(kArrayOfQuantity[q]) + 8 * p);
   }
   result->adjusted.resize(VQSecMomResult::kAdjustedSize);
-  for (size_t i = 0; i < VQSecMomResult::kAdjustedSize; ++i) result->adjusted[i] = data->Get<int32_t>(1044 + 4 * i);
+  for (size_t i = 0; i < VQSecMomResult::kAdjustedSize; ++i)
+    result->adjusted[i] = data->Get<int32_t>(1044 + 4 * i);
   result->overlay.resize(VQSecMomResult::kOverlaySize);
-  for (size_t i = 0; i < VQSecMomResult::kOverlaySize; ++i) result->overlay[i] = data->Get<int32_t>(3044 + 4 * i);
+  for (size_t i = 0; i < VQSecMomResult::kOverlaySize; ++i)
+    result->overlay[i] = data->Get<int32_t>(3044 + 4 * i);
   result->width = data->Get<int32_t>(504);
   result->linearRmsDia = data->Get<double>(1020);
   result->radialRmsDia = data->Get<double>(1028);

@@ -24,30 +24,30 @@ struct Element {
 };
 
 struct LensSpec {
-  std::string name;    // its first characters carry the lens type ("1S", "2D", ...)
+  std::string name;  // its first characters carry the lens type ("1S", "2D", ...)
   std::string serial;
   std::string text;
-  int16_t type = 1;    // bit 0 set: singlet
+  int16_t type = 1;  // bit 0 set: singlet
   bool singlet = true;
   Sellmeier glass;
-  Element e1, e2;      // e2 only for a doublet
+  Element e1, e2;                       // e2 only for a doublet
   double sepA = 0, sepB = 0, sepC = 0;  // doublet: index = a s² + b s + c at element gap s
   double potSlope = 0, potOffset = 0;   // doublet gap = counts × slope + offset
   double potTerm = 0;
-  double mount[3] = {0, 0, 0};          // lens distance parts (record 204, 212, 228)
-  double back = 0;                      // back distance part (record 236)
+  double mount[3] = {0, 0, 0};  // lens distance parts (record 204, 212, 228)
+  double back = 0;              // back distance part (record 236)
   float lambdaMin = 400, lambdaMax = 1100;
 };
 
 struct DetectorSpec {
-  std::string name;    // the program looks for "silicon", "germanium", "pyro"
+  std::string name;  // the program looks for "silicon", "germanium", "pyro"
   std::string serial;
   std::string text;
   int16_t type = 1;
   std::vector<float> gains;  // relative gain per program gain step
   float lambdaMin = 350, lambdaMax = 1100;
-  double peakNm = 900;       // response rises linearly to the peak, then falls to lambdaMax
-  double sensitivity = 1.0;  // relative to silicon at its peak
+  double peakNm = 900;               // response rises linearly to the peak, then falls to lambdaMax
+  double sensitivity = 1.0;          // relative to silicon at its peak
   double Response(double nm) const;  // 0 outside the range
 };
 
@@ -60,8 +60,8 @@ struct HeadSpec {
   int32_t sensorZero[4] = {15012, 14991, 15004, 14994};  // stored offsets for floats 5, 4, 6, 7
   double stepMm = 0.0508;
   double planeGapMm = 81.4832;
-  double lensPart = 60.0;    // record 184
-  double backPart = 300.0;   // record 192
+  double lensPart = 60.0;   // record 184
+  double backPart = 300.0;  // record 192
 };
 
 constexpr int kLensSlots = 3;
@@ -70,8 +70,8 @@ constexpr int kDetectorSlots = 3;
 // (the catalogue's mount distances are chosen for it).
 constexpr double kDesignLensCounts = 900.0;
 
-const LensSpec& CatalogLens(int slot);              // 0 BK7 singlet, 1 doublet, 2 fused-silica singlet
-const DetectorSpec& CatalogDetector(int slot);      // 0 silicon, 1 germanium, 2 pyroelectric
+const LensSpec& CatalogLens(int slot);          // 0 BK7 singlet, 1 doublet, 2 fused-silica singlet
+const DetectorSpec& CatalogDetector(int slot);  // 0 silicon, 1 germanium, 2 pyroelectric
 HeadSpec HeadFromScenario(const Scenario& scenario);
 // The doublet gap (mm) its separation coefficients ask for at a wavelength.
 double TargetDoubletGap(const LensSpec& lens, double nm);

@@ -22,10 +22,8 @@ const std::vector<float>& NormalTable() {
       double lo = -6, hi = 6;
       for (int k = 0; k < 60; ++k) {
         double mid = 0.5 * (lo + hi);
-        if (0.5 * std::erfc(-mid / std::sqrt(2.0)) < p)
-          lo = mid;
-        else
-          hi = mid;
+        if (0.5 * std::erfc(-mid / std::sqrt(2.0)) < p) lo = mid;
+        else hi = mid;
       }
       t[i] = static_cast<float>(0.5 * (lo + hi));
     }
@@ -140,16 +138,15 @@ uint16_t Head::Adc(uint16_t channel, bool* ok) {
     }
     case kAdcPot: {
       const LensSpec& lens = optics_->Setup().lens;
-      counts = lens.singlet || lens.potSlope == 0 ? 0.0 : (optics_->Setup().gapMm - lens.potOffset) / lens.potSlope;
+      counts = lens.singlet || lens.potSlope == 0 ? 0.0
+                                                  : (optics_->Setup().gapMm - lens.potOffset) / lens.potSlope;
       break;
     }
     case kAdcPower:
       counts = scenario_.power_mw * Response() * scenario_.power_counts_per_mw + scenario_.power_dark_counts;
       if (scenario_.power_noise > 0) counts += scenario_.power_noise * Gauss();
       break;
-    default:
-      *ok = false;
-      return 0;
+    default: *ok = false; return 0;
   }
   return static_cast<uint16_t>(ClampWord(counts, 0, 4095) | ((scenario_.adc_tag & 15) << 12));
 }
@@ -292,9 +289,7 @@ bool Head::Ioctl(DWORD code, const void* in, DWORD inLen, void* out, DWORD outLe
       streaming_ = true;
       return true;
     }
-    case vqusb::kIoctlStopIsoStream:
-      streaming_ = false;
-      return true;
+    case vqusb::kIoctlStopIsoStream: streaming_ = false; return true;
     case vqusb::kIoctlReadIsoBuffer: {
       vqusb::IsoControl c;
       if (!vqusb::ParseIsoControl(in, inLen, &c) || !o) {
@@ -303,9 +298,7 @@ bool Head::Ioctl(DWORD code, const void* in, DWORD inLen, void* out, DWORD outLe
       }
       return ReadIso(c, o, outLen, returned, paceMs);
     }
-    default:
-      SetLastError(ERROR_INVALID_FUNCTION);
-      return false;
+    default: SetLastError(ERROR_INVALID_FUNCTION); return false;
   }
 }
 
@@ -448,8 +441,7 @@ bool Head::Vendor(const vqusb::VendorRequest& r, uint8_t* data, DWORD len, DWORD
       if (in) return answer(1);
       *returned = len;
       return true;
-    default:
-      return stall();
+    default: return stall();
   }
 }
 

@@ -30,9 +30,9 @@ constexpr uint16_t kAdcPot = 0xA02B;
 constexpr uint16_t kAdcPower = 0xA02D;
 
 constexpr int kSweepSteps = 130;
-constexpr double kSweepStep = 12.5;        // motor counts per sweep step
-constexpr double kWordMm = 0.000354;       // width and position words per mm
-constexpr double kDelayMm = 0.001;         // profile shift per delay count
+constexpr double kSweepStep = 12.5;   // motor counts per sweep step
+constexpr double kWordMm = 0.000354;  // width and position words per mm
+constexpr double kDelayMm = 0.001;    // profile shift per delay count
 constexpr int kProfileSamples = 500;
 constexpr int kPacketsPerFrame = 12;
 constexpr uint8_t kI2cDevices[] = {0x20, 0x48, 0x50};  // port expander, temperature, calibration store
@@ -44,7 +44,8 @@ class Head {
   bool Open();
   void Close() {}
   // *paceMs receives how long the instrument takes for the call (its motor, sweep, stream).
-  bool Ioctl(DWORD code, const void* in, DWORD inLen, void* out, DWORD outLen, DWORD* returned, double* paceMs);
+  bool Ioctl(DWORD code, const void* in, DWORD inLen, void* out, DWORD outLen, DWORD* returned,
+             double* paceMs);
 
   const Scenario& GetScenario() const { return scenario_; }
   // Takes a changed scenario: the optics follow at once; memory, motor and registers stay.
@@ -79,8 +80,8 @@ class Head {
   uint16_t Adc(uint16_t channel, bool* ok);
   double Response() const;  // detector response × gain, 0 without a ready detector
   void UpdateClipFactor();
-  uint64_t NextRandom();    // the seeded generator
-  double Gauss();           // a normal deviate from it
+  uint64_t NextRandom();  // the seeded generator
+  double Gauss();         // a normal deviate from it
   uint16_t NoisyWord(double mm, double relSigma);
   struct ProfileCache {
     uint64_t generation = ~0ull;

@@ -16,10 +16,8 @@ double NormalQuantile(double p) {
   double lo = -10, hi = 10;
   for (int i = 0; i < 90; ++i) {
     double mid = 0.5 * (lo + hi);
-    if (NormalCdf(mid) < p)
-      lo = mid;
-    else
-      hi = mid;
+    if (NormalCdf(mid) < p) lo = mid;
+    else hi = mid;
   }
   return 0.5 * (lo + hi);
 }
@@ -67,7 +65,9 @@ OpticalSetup SetupFromScenario(const Scenario& s) {
   OpticalSetup o;
   HeadSpec head = HeadFromScenario(s);
   o.lens = CatalogLens(s.lens);
-  o.gapMm = o.lens.singlet ? 0.0 : (s.doublet_gap_mm > 0 ? s.doublet_gap_mm : TargetDoubletGap(o.lens, s.wavelength_nm));
+  o.gapMm = o.lens.singlet
+                ? 0.0
+                : (s.doublet_gap_mm > 0 ? s.doublet_gap_mm : TargetDoubletGap(o.lens, s.wavelength_nm));
   o.indexError = s.index_error;
   o.wavelengthNm = s.wavelength_nm;
   o.stepMm = head.stepMm;

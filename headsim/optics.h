@@ -35,9 +35,9 @@ Abcd Medium(double n, double t);
 Abcd LensMatrix(const LensSpec& lens, double index, double gapMm);
 double LensLength(const LensSpec& lens, double gapMm);  // front vertex to rear vertex
 // Paraxial data of a vertex-to-vertex matrix in air.
-double FocalLength(const Abcd& lens);        // effective focal length
-double BackFocalDistance(const Abcd& lens);  // rear vertex to back focal point
-double RearPrincipalPlane(const Abcd& lens); // rear principal plane relative to the rear vertex
+double FocalLength(const Abcd& lens);         // effective focal length
+double BackFocalDistance(const Abcd& lens);   // rear vertex to back focal point
+double RearPrincipalPlane(const Abcd& lens);  // rear principal plane relative to the rear vertex
 
 // The factor from the 1/e² radius W of a Gaussian to the distance between the knife-edge
 // positions at which low and high fractions of its power pass (16 % / 84 %: 0.9945).
@@ -46,17 +46,17 @@ double KnifeEdgeFactor(double lowFraction, double highFraction);
 // Everything the optics needs, independent of the head's records.
 struct OpticalSetup {
   LensSpec lens;
-  double gapMm = 0;            // doublet element gap
+  double gapMm = 0;  // doublet element gap
   double indexError = 0;
   double wavelengthNm = 632.8;
-  double stepMm = 0.0508;      // f
-  double planeGapMm = 81.4832; // o
-  double planeOneZ = 320;      // K
-  double lensSum = 130;        // L
+  double stepMm = 0.0508;       // f
+  double planeGapMm = 81.4832;  // o
+  double planeOneZ = 320;       // K
+  double lensSum = 130;         // L
   double mountErrorMm = 0;
   Plane1Timing plane1 = Plane1Timing::Late;
   Caustic caustic = Caustic::Rigid;
-  AxisBeam beam[2];            // X, Y
+  AxisBeam beam[2];  // X, Y
   double centroidMm[2] = {0, 0};
   double tiltMrad[2] = {0, 0};
 };
@@ -67,12 +67,12 @@ OpticalSetup SetupFromScenario(const Scenario& scenario);
 // The internal beam of one axis at the lens position where its waist lies on a plane.
 struct InternalWaist {
   bool found = false;
-  int plane = 0;             // the plane that holds the waist
-  double lensCounts = 0;     // motor position with the waist on that plane
-  double w0Mm = 0;           // internal waist radius
-  double zrMm = 0;           // internal Rayleigh range
-  double gamma = 0;          // (external waist / internal waist)²
-  double ziMm = 0;           // rear principal plane to internal waist
+  int plane = 0;          // the plane that holds the waist
+  double lensCounts = 0;  // motor position with the waist on that plane
+  double w0Mm = 0;        // internal waist radius
+  double zrMm = 0;        // internal Rayleigh range
+  double gamma = 0;       // (external waist / internal waist)²
+  double ziMm = 0;        // rear principal plane to internal waist
 };
 
 class Optics {

@@ -36,8 +36,7 @@ Scenario PresetFocusLimit(int status) {
       return Round("limit32", 2.0, 5.0, 300.0);
     case 34:  // the waist 1.1 m before the front focal point
       return Round("limit34", 0.45, 1.2, 1083.2085);
-    default:
-      return PresetRoundBeam();
+    default: return PresetRoundBeam();
   }
 }
 

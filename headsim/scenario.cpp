@@ -157,7 +157,8 @@ const Choice<AccessoryKind> kAccessories[] = {
 const std::vector<Key>& Keys() {
   static const std::vector<Key> keys = [] {
     std::vector<Key> k;
-    k.push_back({"scenario", "name", [](Scenario& s, const std::string& v) {
+    k.push_back({"scenario", "name",
+                 [](Scenario& s, const std::string& v) {
                    s.name = v;
                    return true;
                  },
@@ -238,7 +239,8 @@ bool Plausible(const Scenario& s, std::string* error) {
   for (const AxisBeam* a : {&s.x, &s.y}) {
     if (!(a->w0_mm > 0) || !(a->m2 >= 1.0)) return fail("a waist must be above 0 mm and M\xB2 at least 1");
   }
-  if (!(s.wavelength_nm >= 100 && s.wavelength_nm <= 20000)) return fail("wavelength_nm must lie in 100..20000");
+  if (!(s.wavelength_nm >= 100 && s.wavelength_nm <= 20000))
+    return fail("wavelength_nm must lie in 100..20000");
   if (!(s.power_mw >= 0)) return fail("power_mw must not be negative");
   if (!(s.step_mm > 0) || !(s.plane_gap_mm > 0)) return fail("step_mm and plane_gap_mm must be above 0");
   if (!(s.motor_counts_per_s > 0) || !(s.sweep_ms >= 0) || !(s.packet_ms >= 0))

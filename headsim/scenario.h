@@ -10,10 +10,10 @@ namespace headsim {
 
 // One transverse axis of the beam in front of the head (the beam that is measured).
 struct AxisBeam {
-  double w0_mm = 0.5;    // waist radius (1/e^2 intensity), mm
-  double m2 = 1.2;       // beam quality
+  double w0_mm = 0.5;       // waist radius (1/e^2 intensity), mm
+  double m2 = 1.2;          // beam quality
   double zo_mm = 260.0788;  // distance from the waist to the head's reference plane, positive
-                         // when the waist lies in front of the head (the library's Zo sign)
+                            // when the waist lies in front of the head (the library's Zo sign)
 };
 
 enum class DetectorKind { Silicon = 0, Germanium = 1, Pyro = 2, None = 3 };
@@ -31,25 +31,26 @@ struct Scenario {
   AxisBeam x, y;
   double centroid_x_mm = 0.0;  // beam centre at the reference plane
   double centroid_y_mm = 0.0;
-  double tilt_x_mrad = 0.0;    // beam direction
+  double tilt_x_mrad = 0.0;  // beam direction
   double tilt_y_mrad = 0.0;
-  double azimuth_deg = 90.0;   // what the azimuth encoder reads
+  double azimuth_deg = 90.0;  // what the azimuth encoder reads
 
   // [Head]
   uint16_t vendor_id = 0x0547;
   uint16_t product_id = 0x1002;
   MemoryKind memory = MemoryKind::Standard;
-  int lens = 0;      // installed lens: slot 0 BK7 singlet, 1 doublet, 2 fused-silica singlet
+  int lens = 0;  // installed lens: slot 0 BK7 singlet, 1 doublet, 2 fused-silica singlet
   DetectorKind detector = DetectorKind::Silicon;
   bool detector_ready = true;
   double step_mm = 0.0508;        // lens travel per motor count (head record 168)
   double plane_gap_mm = 81.4832;  // plane 0 to plane 1 (head record 176)
   Caustic caustic = Caustic::Rigid;
   Plane1Timing plane1 = Plane1Timing::Late;
-  double doublet_gap_mm = 0.0;    // element gap set on the doublet's ring; 0: what the lens asks at the wavelength
-  double mount_error_mm = 0.0;    // the real lens sits this much further from the planes than its record says
-  double index_error = 0.0;       // added to the real glass index
-  int motor_max = 3300;           // motor counts
+  double doublet_gap_mm =
+      0.0;  // element gap set on the doublet's ring; 0: what the lens asks at the wavelength
+  double mount_error_mm = 0.0;  // the real lens sits this much further from the planes than its record says
+  double index_error = 0.0;     // added to the real glass index
+  int motor_max = 3300;         // motor counts
 
   // [Profile]
   int pinhole_um = 10;                   // 10, 50, 100 or 500 (a knob on the head)
@@ -78,14 +79,14 @@ struct Scenario {
 
   // [Accessory]
   AccessoryKind accessory = AccessoryKind::None;
-  int accessory_slot = 0;       // which lens or detector of the catalogue the module holds
+  int accessory_slot = 0;  // which lens or detector of the catalogue the module holds
   bool accessory_plugged = false;
 
   // [Timing]
-  bool realtime = false;          // pace answers like the instrument ($VQ_SIM_REALTIME)
+  bool realtime = false;  // pace answers like the instrument ($VQ_SIM_REALTIME)
   double motor_counts_per_s = 4000.0;
-  double sweep_ms = 1300.0;       // one 130-step sweep
-  double packet_ms = 1.0;         // one isochronous packet
+  double sweep_ms = 1300.0;  // one 130-step sweep
+  double packet_ms = 1.0;    // one isochronous packet
 };
 
 // Reads a scenario text over the defaults. Unknown sections or keys and malformed values

@@ -1,4 +1,4 @@
-#include "CausticFit.h"
+#include "hwlink/CausticFit.h"
 
 #include <cmath>
 #include <vector>
@@ -306,7 +306,8 @@ ChannelFit FitCaustic(const float* x, const float* y, int n, bool farField) {
 void EdgesFromFit(float z0A, float z0B, double f, double o, Edges& edges) {
   edges.edge[kEdgeX] = vq::TruncToInt32((z0A - 1.0) / f + 0.5);
   edges.edge[kEdgeY] = vq::TruncToInt32((z0B - 1.0) / f + 0.5);
-  edges.edge[kEdgeR] = static_cast<int32_t>((static_cast<int64_t>(edges.edge[kEdgeX]) + edges.edge[kEdgeY]) / 2);
+  edges.edge[kEdgeR] =
+      static_cast<int32_t>((static_cast<int64_t>(edges.edge[kEdgeX]) + edges.edge[kEdgeY]) / 2);
   const int32_t shift = vq::TruncToInt32(o / f + kScanStep / 2.0);
   for (int a = 0; a < 3; ++a) {
     if (edges.edge[a] > kLensSegment) {

@@ -59,8 +59,8 @@ CausticParams StartGuess(const float* x, const float* y, int n, const FitWalk& w
 // with at most maxTrials trial evaluations. w holds the weights of the residuals.
 // carried (may be null): the damping that the first iteration starts with instead of 1.
 // kept (may be null): receives the kept damping value at the end.
-int GaussNewton(const float* x, const float* y, const float* w, int n, CausticParams& p,
-                unsigned freeMask, int maxTrials, const float* carried, float* kept);
+int GaussNewton(const float* x, const float* y, const float* w, int n, CausticParams& p, unsigned freeMask,
+                int maxTrials, const float* carried, float* kept);
 
 // The index range (0-based, inclusive) of the points that the far-field refit weights,
 // given the fitted waist position: one tenth of the points, five tenths away from the

@@ -1,4 +1,4 @@
-#include "FocusResults.h"
+#include "hwlink/FocusResults.h"
 
 #include <cmath>
 #include <cstring>
@@ -94,8 +94,10 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
   const double u = Sq(t[0].m2 / (kFourPi * Dp));
   const double w = Sq(t[1].m2 / (kFourPi * Ep));
   const double Hs = u + w;
-  const double I = std::sqrt(Dp * Dp + Ep * Ep + g * g * u * w * (t[0].zi - t[1].zi) * (t[0].zi - t[1].zi) / Hs);
-  const double m2RInt = std::sqrt(I * I * 0.25 * (t[0].m2 * t[0].m2 / (Dp * Dp) + t[1].m2 * t[1].m2 / (Ep * Ep)));
+  const double I =
+      std::sqrt(Dp * Dp + Ep * Ep + g * g * u * w * (t[0].zi - t[1].zi) * (t[0].zi - t[1].zi) / Hs);
+  const double m2RInt =
+      std::sqrt(I * I * 0.25 * (t[0].m2 * t[0].m2 / (Dp * Dp) + t[1].m2 * t[1].m2 / (Ep * Ep)));
   const double ziR = u * t[0].zi / Hs + w * t[1].zi / Hs;
   const double w0R = I * kRootEight / 2.0;
 
@@ -149,18 +151,15 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
 
   // Classification: the first limit met decides.
   const double Q = LensTypeFactor(in.lensTypeChar);
-  if (out.gamma[0] > std::fabs(in.F * in.F / (16.0 * out.s[0])) || out.gamma[1] > std::fabs(in.F * in.F / (16.0 * out.s[1])))
+  if (out.gamma[0] > std::fabs(in.F * in.F / (16.0 * out.s[0])) ||
+      out.gamma[1] > std::fabs(in.F * in.F / (16.0 * out.s[1])))
     out.status = kFocusStatusMaximumGamma;
-  else if (out.intZr[0] > 250.0 || out.intZr[1] > 250.0)
-    out.status = kFocusStatusFocusingLimit;
-  else if (out.intZr[0] < 2.2 || out.intZr[1] < 2.2)
-    out.status = kFocusStatusSampleSize;
-  else if (in.w0[0] < 0.025 || in.w0[1] < 0.025)
-    out.status = kFocusStatusMechanical;
+  else if (out.intZr[0] > 250.0 || out.intZr[1] > 250.0) out.status = kFocusStatusFocusingLimit;
+  else if (out.intZr[0] < 2.2 || out.intZr[1] < 2.2) out.status = kFocusStatusSampleSize;
+  else if (in.w0[0] < 0.025 || in.w0[1] < 0.025) out.status = kFocusStatusMechanical;
   else if (out.extRefDiameter[0] / in.F > 1.0 / Q || out.extRefDiameter[1] / in.F > 1.0 / Q)
     out.status = kFocusStatusAberration;
-  else
-    out.status = kFocusStatusNone;
+  else out.status = kFocusStatusNone;
 
   // Curves: measured X and Y through the lens, fitted R inside and outside.
   bool curvesFinite = true;
@@ -187,7 +186,8 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
   const double step = (upper - lower) / kScanSamples;
   const double cR = (out.edges.edge[kEdgeR] + out.edges.flag[kEdgeR] * kLensSegment) * kCountLength;
   for (int j = 0; j < kScanSamples; ++j) {
-    const double inner = std::sqrt(Sq((j * kCountLength * kScanStep - cR) / out.intZr[2]) + 1.0) * w0R / in.sampleScale + 0.5;
+    const double inner =
+        std::sqrt(Sq((j * kCountLength * kScanStep - cR) / out.intZr[2]) + 1.0) * w0R / in.sampleScale + 0.5;
     out.internalR[j] = static_cast<uint32_t>(vq::TruncClamp(inner, 0, 2147483647));
     const double dj = lower + j * step;
     const double width = std::sqrt(Sq((dj + extZoR) / out.extZr[2]) + 1.0) * WeR;
@@ -197,21 +197,59 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
   }
 
   // Every value the record carries must be a number; else the fit is a failure.
-  const double all[] = {
-      out.m2[0], out.m2[1], out.m2[2], out.focalLength,
-      out.extWaistDiameter[0], out.extWaistDiameter[1], out.extWaistDiameter[2],
-      out.extRefDiameter[0], out.extRefDiameter[1], out.extRefDiameter[2],
-      out.extZo[0], out.extZo[1], out.extZo[2], out.extZr[0], out.extZr[1], out.extZr[2],
-      out.extDivergence[0], out.extDivergence[1], out.extDivergence[2],
-      out.extAstigmatism, out.extWaistAsymmetry, out.extDivergenceAsymmetry,
-      out.gamma[0], out.gamma[1], out.gamma[2], out.h1[0], out.h1[1], out.h1[2],
-      out.zoStar[0], out.zoStar[1], out.zoStar[2],
-      out.intWaistDiameter[0], out.intWaistDiameter[1], out.intWaistDiameter[2],
-      out.intDiameter2Wd[0], out.intDiameter2Wd[1], out.intDiameter2Wd[2],
-      out.intZo[0], out.intZo[1], out.intZo[2], out.intZr[0], out.intZr[1], out.intZr[2],
-      out.intDivergence[0], out.intDivergence[1], out.intDivergence[2],
-      out.intAstigmatism, out.intWaistAsymmetry, out.intDivergenceAsymmetry,
-      rEdge, out.magnification, lower, upper};
+  const double all[] = {out.m2[0],
+                        out.m2[1],
+                        out.m2[2],
+                        out.focalLength,
+                        out.extWaistDiameter[0],
+                        out.extWaistDiameter[1],
+                        out.extWaistDiameter[2],
+                        out.extRefDiameter[0],
+                        out.extRefDiameter[1],
+                        out.extRefDiameter[2],
+                        out.extZo[0],
+                        out.extZo[1],
+                        out.extZo[2],
+                        out.extZr[0],
+                        out.extZr[1],
+                        out.extZr[2],
+                        out.extDivergence[0],
+                        out.extDivergence[1],
+                        out.extDivergence[2],
+                        out.extAstigmatism,
+                        out.extWaistAsymmetry,
+                        out.extDivergenceAsymmetry,
+                        out.gamma[0],
+                        out.gamma[1],
+                        out.gamma[2],
+                        out.h1[0],
+                        out.h1[1],
+                        out.h1[2],
+                        out.zoStar[0],
+                        out.zoStar[1],
+                        out.zoStar[2],
+                        out.intWaistDiameter[0],
+                        out.intWaistDiameter[1],
+                        out.intWaistDiameter[2],
+                        out.intDiameter2Wd[0],
+                        out.intDiameter2Wd[1],
+                        out.intDiameter2Wd[2],
+                        out.intZo[0],
+                        out.intZo[1],
+                        out.intZo[2],
+                        out.intZr[0],
+                        out.intZr[1],
+                        out.intZr[2],
+                        out.intDivergence[0],
+                        out.intDivergence[1],
+                        out.intDivergence[2],
+                        out.intAstigmatism,
+                        out.intWaistAsymmetry,
+                        out.intDivergenceAsymmetry,
+                        rEdge,
+                        out.magnification,
+                        lower,
+                        upper};
   out.finite = curvesFinite && AllFinite(all, sizeof all / sizeof all[0]);
 }
 

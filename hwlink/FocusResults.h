@@ -15,11 +15,11 @@ namespace hwl {
 
 // Focus classification statuses (state offset 108).
 constexpr int32_t kFocusStatusNone = 0;
-constexpr int32_t kFocusStatusFocusingLimit = 26;    // internal Zr above 250 mm
-constexpr int32_t kFocusStatusSampleSize = 28;       // internal Zr below 2.2 mm
-constexpr int32_t kFocusStatusMechanical = 30;       // internal waist below 0.025 mm
-constexpr int32_t kFocusStatusAberration = 32;       // reference-plane diameter / F above 1/Q
-constexpr int32_t kFocusStatusMaximumGamma = 34;     // magnification beyond the lens's range
+constexpr int32_t kFocusStatusFocusingLimit = 26;  // internal Zr above 250 mm
+constexpr int32_t kFocusStatusSampleSize = 28;     // internal Zr below 2.2 mm
+constexpr int32_t kFocusStatusMechanical = 30;     // internal waist below 0.025 mm
+constexpr int32_t kFocusStatusAberration = 32;     // reference-plane diameter / F above 1/Q
+constexpr int32_t kFocusStatusMaximumGamma = 34;   // magnification beyond the lens's range
 
 // Everything the computation reads.
 struct FocusInputs {
@@ -34,10 +34,10 @@ struct FocusInputs {
   double L = 0.0, K = 0.0;
   // Head: scan step factor f (mm per count) and scan offset o (mm).
   double f = 0.0, o = 0.0;
-  double wavelength = 0.0;      // nm, the library's wavelength
-  double scanWavelength = 0.0;  // nm, taken at the start of the scan
-  double sampleScale = 0.0;     // mm per sample word, taken at the start of the scan
-  char lensTypeChar = 0;        // second character of the lens type text
+  double wavelength = 0.0;             // nm, the library's wavelength
+  double scanWavelength = 0.0;         // nm, taken at the start of the scan
+  double sampleScale = 0.0;            // mm per sample word, taken at the start of the scan
+  char lensTypeChar = 0;               // second character of the lens type text
   const uint16_t* samplesA = nullptr;  // 260 each
   const uint16_t* samplesB = nullptr;
 };
@@ -76,9 +76,9 @@ struct FocusResults {
   double magnification = 0.0;  // |WeR / w0R|
 
   // Per axis values used by the classification and the curves.
-  double s[2] = {};            // distance term of the transfer
-  double curveStart[2] = {};   // m
-  double curveStep[2] = {};    // m per sample
+  double s[2] = {};           // distance term of the transfer
+  double curveStart[2] = {};  // m
+  double curveStep[2] = {};   // m per sample
 
   // Curves of the focus data record.
   uint32_t internalR[kScanSamples] = {};    // sample units

@@ -1,4 +1,4 @@
-#include "FocusScan.h"
+#include "hwlink/FocusScan.h"
 
 #include "platform/win/numeric.h"
 
@@ -26,7 +26,8 @@ int FindChannelEdge(const uint16_t* samples, int w, int32_t* edge) {
   int32_t D[kScanSamples + 1];
   for (int p = 0; p <= last; ++p) {
     int32_t sum = 0;
-    for (int q = p; q < p + h; ++q) sum += static_cast<int32_t>(samples[q]) - static_cast<int32_t>(samples[q + h]);
+    for (int q = p; q < p + h; ++q)
+      sum += static_cast<int32_t>(samples[q]) - static_cast<int32_t>(samples[q + h]);
     D[p] = sum;
   }
   const float halfWindow = static_cast<float>(w) / 2.0f;
@@ -50,7 +51,8 @@ int FindChannelEdge(const uint16_t* samples, int w, int32_t* edge) {
 int32_t FindEdges(const uint16_t* channelA, const uint16_t* channelB, int w, Edges& edges, int* counts) {
   const int countA = FindChannelEdge(channelA, w, &edges.edge[kEdgeX]);
   const int countB = FindChannelEdge(channelB, w, &edges.edge[kEdgeY]);
-  edges.edge[kEdgeR] = static_cast<int32_t>((static_cast<int64_t>(edges.edge[kEdgeX]) + edges.edge[kEdgeY]) / 2);
+  edges.edge[kEdgeR] =
+      static_cast<int32_t>((static_cast<int64_t>(edges.edge[kEdgeX]) + edges.edge[kEdgeY]) / 2);
   for (int a = 0; a < 3; ++a) {
     if (edges.edge[a] >= kLensSegment + 1) {
       edges.edge[a] -= kLensSegment;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 
 namespace hwl {
 namespace {
@@ -30,7 +30,8 @@ bool ReadChunks(UsbSession& usb, uint16_t address, uint8_t* dst, size_t length) 
 bool WriteChunks(UsbSession& usb, uint16_t address, const uint8_t* src, size_t length) {
   for (size_t done = 0; done < length; done += kChunk) {
     const size_t n = std::min(kChunk, length - done);
-    if (!usb.VendorOut(kReqMemory, static_cast<uint16_t>(address + done), 0, src + done, static_cast<uint16_t>(n)))
+    if (!usb.VendorOut(kReqMemory, static_cast<uint16_t>(address + done), 0, src + done,
+                       static_cast<uint16_t>(n)))
       return false;
   }
   return true;
@@ -42,7 +43,8 @@ int HwLink::ReadHeadRecords() {
   UsbSession usb;
   if (!usb.IsOpen()) return 0;
   if (!ReadChunks(usb, 0, head.data(), VQHeadRecord::kSize)) return 0;
-  if (!ReadChunks(usb, PageAddress(head.bytes[VQHeadRecord::kCurrentLensPage]), lens.data(), VQLensRecord::kSize))
+  if (!ReadChunks(usb, PageAddress(head.bytes[VQHeadRecord::kCurrentLensPage]), lens.data(),
+                  VQLensRecord::kSize))
     return 0;
   if (!ReadChunks(usb, PageAddress(head.bytes[VQHeadRecord::kCurrentDetectorPage]), detector.data(),
                   VQDetectorRecord::kSize))
@@ -85,8 +87,9 @@ int HwLink::WriteEntire() {
     if (slots.present[k] == 0) continue;
     const uint8_t page = head.SlotPageByte(k);
     if (page == 0) continue;
-    const bool ok = k < 3 ? WriteChunks(usb, PageAddress(page), slots.lens[k].data(), VQLensRecord::kSize)
-                          : WriteChunks(usb, PageAddress(page), slots.detector[k - 3].data(), VQDetectorRecord::kSize);
+    const bool ok =
+        k < 3 ? WriteChunks(usb, PageAddress(page), slots.lens[k].data(), VQLensRecord::kSize)
+              : WriteChunks(usb, PageAddress(page), slots.detector[k - 3].data(), VQDetectorRecord::kSize);
     if (!ok) return 0;
   }
   return 1;

@@ -1,5 +1,5 @@
 // The library object, its process instance and the dispatcher of cnvHandler's commands.
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 
 #include <cstring>
 
@@ -96,7 +96,8 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
       detector.CopyTo(rec + VQDetectorImage::kDetector);
       if (read && head.RecordWord() >= 1 && detector.RecordWord() >= 1) {
         result = 1;
-        WriteMessageWithField(msg, "READ_DETECTOR ", head.bytes + VQHeadRecord::kName, VQHeadRecord::kNameSize);
+        WriteMessageWithField(msg, "READ_DETECTOR ", head.bytes + VQHeadRecord::kName,
+                              VQHeadRecord::kNameSize);
       } else {
         WriteMessage(msg, "Detector read failed.");
       }
@@ -144,7 +145,8 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
         // Floats 4..7 less the head's offsets, kept for floats 5, 4, 6, 7 in that order.
         static constexpr int kOffsetFor[4] = {1, 0, 2, 3};
         for (int i = 0; i < 4; ++i)
-          positions.SetValue(4 + i, positionWords[4 + i] - static_cast<float>(head.PositionOffset(kOffsetFor[i])));
+          positions.SetValue(4 + i,
+                             positionWords[4 + i] - static_cast<float>(head.PositionOffset(kOffsetFor[i])));
         positions.CopyTo(rec);
       }
       break;
@@ -153,7 +155,8 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
       WriteMessage(msg, "Test vqxGET_POSITIONS.");
       result = readPositions();
       if (result == 1) {
-        for (int i = 0; i < 4; ++i) positions.SetValue(i, static_cast<float>(positionWords[i] * positionScale));
+        for (int i = 0; i < 4; ++i)
+          positions.SetValue(i, static_cast<float>(positionWords[i] * positionScale));
         positions.CopyTo(rec);
       }
       break;
@@ -162,7 +165,8 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
 
     case vqxGET_I2C_DEVICE: {
       uint8_t value = 0;
-      result = static_cast<uint16_t>(transport.I2CRead(static_cast<uint8_t>(arg4), static_cast<uint8_t>(arg5), &value));
+      result = static_cast<uint16_t>(
+          transport.I2CRead(static_cast<uint8_t>(arg4), static_cast<uint8_t>(arg5), &value));
       if (result == 1) rec[0] = value;
       WriteMessage(msg, "Test vqxGET_I2C_DEVICE.");
       break;
@@ -182,8 +186,8 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
     }
 
     case vqxSET_I2C_DEVICE:
-      result =
-          static_cast<uint16_t>(transport.I2CWrite(static_cast<uint8_t>(arg4), static_cast<uint8_t>(arg5), rec[0]));
+      result = static_cast<uint16_t>(
+          transport.I2CWrite(static_cast<uint8_t>(arg4), static_cast<uint8_t>(arg5), rec[0]));
       WriteMessage(msg, "Test vqxSET_I2C_DEVICE.");
       break;
 
@@ -228,7 +232,8 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
       if (transport.ReadDetectorByte(&value) != kTransferOk) {
         rec[0] = 0xFF;
       } else {
-        if (value != expected && transport.ReadDetectorByte(&value) != kTransferOk) value = static_cast<uint8_t>(~expected);
+        if (value != expected && transport.ReadDetectorByte(&value) != kTransferOk)
+          value = static_cast<uint8_t>(~expected);
         rec[0] = value == expected ? 1 : 0;
       }
       WriteMessage(msg, "Test vqx_bDetector_Power.");
@@ -237,7 +242,8 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
 
     case vqxGET_AZIMUTH_COUNTS: {
       uint16_t counts = 0;
-      if (transport.ReadConverter(0, &counts) == kTransferOk) StoreAt<float>(rec, 0, static_cast<float>(counts));
+      if (transport.ReadConverter(0, &counts) == kTransferOk)
+        StoreAt<float>(rec, 0, static_cast<float>(counts));
       WriteMessage(msg, "Test vqxGET_AZIMUTH_COUNTS.");
       break;
     }
@@ -289,10 +295,8 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
       for (int k = 0; k < VQHeadRecord::kSlotCount; ++k) {
         slots.present[k] = LoadAt<uint32_t>(rec, VQEntireDetectorImage::Present(k));
         if (slots.present[k] == 0) continue;
-        if (k < 3)
-          slots.lens[k].CopyFrom(rec + VQEntireDetectorImage::LensSlot(k));
-        else
-          slots.detector[k - 3].CopyFrom(rec + VQEntireDetectorImage::DetectorSlot(k));
+        if (k < 3) slots.lens[k].CopyFrom(rec + VQEntireDetectorImage::LensSlot(k));
+        else slots.detector[k - 3].CopyFrom(rec + VQEntireDetectorImage::DetectorSlot(k));
       }
       if (head.RecordWord() > 0 && LoadAt<int16_t>(rec, VQEntireDetectorImage::DetectorSlot(3)) > 0) {
         result = static_cast<uint16_t>(WriteEntire());
@@ -352,8 +356,7 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
       WriteMessage(msg, "Copied DLL Version.");
       break;
 
-    default:
-      break;
+    default: break;
   }
   return result;
 }

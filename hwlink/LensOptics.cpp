@@ -1,8 +1,8 @@
-#include "LensOptics.h"
+#include "hwlink/LensOptics.h"
 
 #include <cmath>
 
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 #include "platform/win/clock.h"
 
 namespace hwl {
@@ -46,10 +46,13 @@ void SetPotTerm(HwLink& lib) {
 }
 
 void FocusCheck(HwLink& lib) {
-  if (lib.focusValid && WavelengthMovedFocus(lib.wavelength, lib.measure.requestedWavelength)) lib.focusValid = 0;
+  if (lib.focusValid && WavelengthMovedFocus(lib.wavelength, lib.measure.requestedWavelength))
+    lib.focusValid = 0;
 }
 
-bool HaveTarget(const MeasureState& ms) { return std::isfinite(ms.targetSeparation) && ms.targetSeparation != 0.0; }
+bool HaveTarget(const MeasureState& ms) {
+  return std::isfinite(ms.targetSeparation) && ms.targetSeparation != 0.0;
+}
 
 // Pot value from converter channel 1; false when the read fails (no count is taken).
 bool ReadPot(HwLink& lib, double* potValue) {
@@ -105,12 +108,14 @@ LensData DoubletData(double n, const ElementShape& s1, const ElementShape& s2, d
   LensData d;
   d.F = 1.0 / (1.0 / e1.F + 1.0 / e2.F - s / (e1.F * e2.F));
   const double back = -d.F * s / e1.F;
-  d.P = (1.0 - d.F / e1.F - d.F / e2.F) * s + (1.0 - e1.F / (n * e1.Ft)) * s1.t + (1.0 - e2.F / (n * e2.Ft)) * s2.t;
+  d.P = (1.0 - d.F / e1.F - d.F / e2.F) * s + (1.0 - e1.F / (n * e1.Ft)) * s1.t +
+        (1.0 - e2.F / (n * e2.Ft)) * s2.t;
   d.D = d.F + back + e2.H2;
   return d;
 }
 
-void WavelengthRange(double lensMin, double lensMax, double detectorMin, double detectorMax, double* lower, double* upper) {
+void WavelengthRange(double lensMin, double lensMax, double detectorMin, double detectorMax, double* lower,
+                     double* upper) {
   *upper = lensMax < detectorMax ? lensMax : detectorMax;
   *lower = lensMin > detectorMin ? lensMin : detectorMin;
 }
@@ -131,7 +136,9 @@ double DoubletTargetSeparation(double a, double b, double c, double n) {
 
 double PotErrorPercent(double potValue, double target) { return (potValue / target - 1.0) * 100.0; }
 
-bool PotErrorAccepted(double errorPercent) { return !(std::fabs(errorPercent) > 0.1) && !std::isnan(errorPercent); }
+bool PotErrorAccepted(double errorPercent) {
+  return !(std::fabs(errorPercent) > 0.1) && !std::isnan(errorPercent);
+}
 
 double AzimuthCalibrated(const double c[7], double x) {
   const double g = c[6] != 0.0 ? kTwoPi / c[6] : 0.0;
@@ -143,9 +150,9 @@ double AzimuthCalibrated(const double c[7], double x) {
 void LensOptics(HwLink& lib) {
   MeasureState& ms = lib.measure;
   const double n = RefractiveIndex(GlassOf(lib.lens), lib.wavelength);
-  const LensData d = lib.LensIsSinglet()
-                         ? SingletData(n, ElementOf(lib.lens, L::kElement1))
-                         : DoubletData(n, ElementOf(lib.lens, L::kElement1), ElementOf(lib.lens, L::kElement2), ms.keptSeparation);
+  const LensData d = lib.LensIsSinglet() ? SingletData(n, ElementOf(lib.lens, L::kElement1))
+                                         : DoubletData(n, ElementOf(lib.lens, L::kElement1),
+                                                       ElementOf(lib.lens, L::kElement2), ms.keptSeparation);
   ms.focalLength = d.F;
   ms.principalTerm = d.P;
   ms.principalOffset = d.D;
@@ -165,7 +172,8 @@ int WavelengthStep(HwLink& lib, int step, float* out) {
       ms.requestedWavelength = lib.wavelength;
       WavelengthRange(lib.lens.Get<float>(L::kMinWavelength), lib.lens.Get<float>(L::kMaxWavelength),
                       lib.detector.Get<float>(VQDetectorRecord::kMinWavelength),
-                      lib.detector.Get<float>(VQDetectorRecord::kMaxWavelength), &ms.rangeLower, &ms.rangeUpper);
+                      lib.detector.Get<float>(VQDetectorRecord::kMaxWavelength), &ms.rangeLower,
+                      &ms.rangeUpper);
       const double wavelength = ClampWavelength(lib.wavelength, ms.rangeLower, ms.rangeUpper);
       // A blank or corrupt range (no number, nothing above 0) sets no wavelength.
       if (!std::isfinite(wavelength) || !(wavelength > 0.0)) return kLambdaFailed;
@@ -183,7 +191,8 @@ int WavelengthStep(HwLink& lib, int step, float* out) {
       lib.transport.MoveMotor(kDoubletAdjustPosition, &reached);
       ReadMotorIntoState(lib);
       ms.doubletIndex = RefractiveIndex(GlassOf(lib.lens), lib.wavelength);
-      ms.targetSeparation = DoubletTargetSeparation(lib.lens.Get<double>(L::kSeparationA), lib.lens.Get<double>(L::kSeparationB),
+      ms.targetSeparation = DoubletTargetSeparation(lib.lens.Get<double>(L::kSeparationA),
+                                                    lib.lens.Get<double>(L::kSeparationB),
                                                     lib.lens.Get<double>(L::kSeparationC), ms.doubletIndex);
       // The pot reading; a target that is not a number gives an error that is none either.
       double pot = 0.0;
@@ -214,8 +223,7 @@ int WavelengthStep(HwLink& lib, int step, float* out) {
       FocusCheck(lib);
       return kLambdaDoublet;
     }
-    default:
-      return kLambdaFailed;
+    default: return kLambdaFailed;
   }
 }
 

@@ -46,7 +46,8 @@ LensData SingletData(double n, const ElementShape& e1);
 LensData DoubletData(double n, const ElementShape& e1, const ElementShape& e2, double keptSeparation);
 
 // The wavelength range of lens and detector: the narrower of the two.
-void WavelengthRange(double lensMin, double lensMax, double detectorMin, double detectorMax, double* lower, double* upper);
+void WavelengthRange(double lensMin, double lensMax, double detectorMin, double detectorMax, double* lower,
+                     double* upper);
 // λ brought into [lower, upper]: λ itself only when strictly above lower, then upper when
 // it is at least upper.
 double ClampWavelength(double wavelength, double lower, double upper);
@@ -65,9 +66,9 @@ double AzimuthCalibrated(const double c[7], double x);
 
 // Answers of a wavelength step (command 4 turns them into its results).
 constexpr int kLambdaFailed = 0;
-constexpr int kLambdaSinglet = 1;  // out: the wavelength set
-constexpr int kLambdaDoublet = 2;  // out: the wavelength set
-constexpr int kLambdaPotError = 3; // out: the doublet pot error in percent
+constexpr int kLambdaSinglet = 1;   // out: the wavelength set
+constexpr int kLambdaDoublet = 2;   // out: the wavelength set
+constexpr int kLambdaPotError = 3;  // out: the doublet pot error in percent
 
 // Wavelength step 0, 1 or 2 on the library's wavelength; out receives the step's float.
 int WavelengthStep(HwLink& lib, int step, float* out);

@@ -1,14 +1,14 @@
 // The measuring commands: their rows (record copies, message texts, results) and the
 // device steps of the focus scan, the refit, the packing of the focus data and results
 // records and the loading of the second-moment analysis.
-#include "Measure.h"
+#include "hwlink/Measure.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 
-#include "hwlink/HwLink.h"
 #include "hwlink/LensOptics.h"
+#include "hwlink/Library.h"
 #include "hwlink/SecondMoment.h"
 #include "platform/win/numeric.h"
 

@@ -1,7 +1,7 @@
 // Profile acquisition from the head's isochronous stream.
 #include <cstring>
 
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 
 namespace hwl {
 
@@ -11,13 +11,9 @@ uint16_t HwLink::ProfileCommand(int32_t subCommand) {
       // A start that the driver refuses is reported, so the caller does not read from a
       // stream that never opened.
       return transport.StartProfileStream() == kTransferOk ? 1 : 0;
-    case 1:
-      return ReadOneProfile();
-    case 2:
-      transport.StopProfileStream();
-      return 2;
-    default:
-      return 0;
+    case 1: return ReadOneProfile();
+    case 2: transport.StopProfileStream(); return 2;
+    default: return 0;
   }
 }
 

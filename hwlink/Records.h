@@ -33,7 +33,8 @@ inline void StoreAt(void* base, size_t off, T v) {
 // Length of a text of at most size bytes (a field without a terminator has length size).
 inline size_t BoundedLength(const void* text, size_t size) {
   const void* end = std::memchr(text, 0, size);
-  return end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - static_cast<const uint8_t*>(text)) : size;
+  return end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - static_cast<const uint8_t*>(text))
+             : size;
 }
 
 // Copies the text src (a field of srcSize bytes, terminated or not) into dst, a field or
@@ -80,36 +81,36 @@ inline uint8_t RecordChecksum(const uint8_t* bytes, size_t count) {
 // ---------------------------------------------------------------------------------------
 // The state record: measuring conditions in, library status out.
 struct VQStateRecord : ByteImage<112> {
-  static constexpr size_t kWavelength = 0;       // double, nm
-  static constexpr size_t kFocusValid = 8;       // s32
-  static constexpr size_t kMotorPosition = 12;   // s32, counts
-  static constexpr size_t kConstant = 16;        // s32, always 1
-  static constexpr size_t kAzimuth = 20;         // double
-  static constexpr size_t kClipType = 28;        // u8
-  static constexpr size_t kReserved = 29;        // u8
-  static constexpr size_t kClipLow = 30;         // float, fraction
-  static constexpr size_t kClipHigh = 34;        // float, fraction
-  static constexpr size_t kWidthAdjust = 38;     // double
-  static constexpr size_t kClipFactor = 46;      // double
-  static constexpr size_t kRegA020 = 54;         // u8, clip high register
-  static constexpr size_t kRegA021 = 55;         // u8, clip low register
-  static constexpr size_t kRegA025 = 56;         // s32, plane 0 delay
-  static constexpr size_t kRegA026 = 60;         // s32, plane 1 delay
-  static constexpr size_t kRegA02A = 64;         // u8
-  static constexpr size_t kRegA028 = 65;         // u8, plane 0 width
-  static constexpr size_t kRegA029 = 66;         // u8, plane 1 width
-  static constexpr size_t kGainCode = 67;        // u8
-  static constexpr size_t kSpecialWeights = 68;  // s32
-  static constexpr size_t kPassMode = 72;        // s32
-  static constexpr size_t kProfileChannel = 76;  // s32 (low byte kept)
-  static constexpr size_t kProfileReady = 80;    // s32
-  static constexpr size_t kSource = 84;          // s32
-  static constexpr size_t kTruncWide = 88;       // s32
-  static constexpr size_t kNoiseClip = 92;       // s32
-  static constexpr size_t kTruncOn = 96;         // s32
-  static constexpr size_t kBackgroundOn = 100;   // s32
-  static constexpr size_t kDiameterSelect = 104; // s32
-  static constexpr size_t kFocusStatus = 108;    // s32: 0, 26, 28, 30, 32, 34
+  static constexpr size_t kWavelength = 0;        // double, nm
+  static constexpr size_t kFocusValid = 8;        // s32
+  static constexpr size_t kMotorPosition = 12;    // s32, counts
+  static constexpr size_t kConstant = 16;         // s32, always 1
+  static constexpr size_t kAzimuth = 20;          // double
+  static constexpr size_t kClipType = 28;         // u8
+  static constexpr size_t kReserved = 29;         // u8
+  static constexpr size_t kClipLow = 30;          // float, fraction
+  static constexpr size_t kClipHigh = 34;         // float, fraction
+  static constexpr size_t kWidthAdjust = 38;      // double
+  static constexpr size_t kClipFactor = 46;       // double
+  static constexpr size_t kRegA020 = 54;          // u8, clip high register
+  static constexpr size_t kRegA021 = 55;          // u8, clip low register
+  static constexpr size_t kRegA025 = 56;          // s32, plane 0 delay
+  static constexpr size_t kRegA026 = 60;          // s32, plane 1 delay
+  static constexpr size_t kRegA02A = 64;          // u8
+  static constexpr size_t kRegA028 = 65;          // u8, plane 0 width
+  static constexpr size_t kRegA029 = 66;          // u8, plane 1 width
+  static constexpr size_t kGainCode = 67;         // u8
+  static constexpr size_t kSpecialWeights = 68;   // s32
+  static constexpr size_t kPassMode = 72;         // s32
+  static constexpr size_t kProfileChannel = 76;   // s32 (low byte kept)
+  static constexpr size_t kProfileReady = 80;     // s32
+  static constexpr size_t kSource = 84;           // s32
+  static constexpr size_t kTruncWide = 88;        // s32
+  static constexpr size_t kNoiseClip = 92;        // s32
+  static constexpr size_t kTruncOn = 96;          // s32
+  static constexpr size_t kBackgroundOn = 100;    // s32
+  static constexpr size_t kDiameterSelect = 104;  // s32
+  static constexpr size_t kFocusStatus = 108;     // s32: 0, 26, 28, 30, 32, 34
   // Bytes 0..107 are what a received record may change.
   static constexpr size_t kAppliedBytes = 108;
 };
@@ -148,14 +149,14 @@ struct VQHeadRecord : ByteImage<512> {
   static constexpr size_t kSerialSize = 11;
   static constexpr size_t kText = 46;  // char[20]
   static constexpr size_t kTextSize = 20;
-  static constexpr size_t kAzimuthCal = 78;       // double[7], c0..c6
-  static constexpr size_t kPositionOffsets = 134; // s32[4], for position floats 5, 4, 6, 7
-  static constexpr size_t kScanStep = 168;        // double, scan step factor f
-  static constexpr size_t kScanOffset = 176;      // double, scan offset o
-  static constexpr size_t kLensDistance = 184;    // double
-  static constexpr size_t kBackDistance = 192;    // double
-  static constexpr size_t kChecksum = 239;        // u8, kept as received
-  static constexpr size_t kCurrentLensName = 240; // char[34]
+  static constexpr size_t kAzimuthCal = 78;        // double[7], c0..c6
+  static constexpr size_t kPositionOffsets = 134;  // s32[4], for position floats 5, 4, 6, 7
+  static constexpr size_t kScanStep = 168;         // double, scan step factor f
+  static constexpr size_t kScanOffset = 176;       // double, scan offset o
+  static constexpr size_t kLensDistance = 184;     // double
+  static constexpr size_t kBackDistance = 192;     // double
+  static constexpr size_t kChecksum = 239;         // u8, kept as received
+  static constexpr size_t kCurrentLensName = 240;  // char[34]
   static constexpr size_t kCurrentLensNameSize = 34;
   static constexpr size_t kCurrentLensPage = 274;      // u8
   static constexpr size_t kCurrentDetectorName = 275;  // char[34]
@@ -220,8 +221,8 @@ struct VQDetectorRecord : ByteImage<124> {
   static constexpr size_t kSerialSize = 11;
   static constexpr size_t kText = 46;
   static constexpr size_t kTextSize = 20;
-  static constexpr size_t kGainCount = 66;     // u8, number of gain factors minus one
-  static constexpr size_t kGainFactors = 67;   // float[12]
+  static constexpr size_t kGainCount = 66;       // u8, number of gain factors minus one
+  static constexpr size_t kGainFactors = 67;     // float[12]
   static constexpr size_t kMinWavelength = 115;  // float, nm
   static constexpr size_t kMaxWavelength = 119;  // float, nm
   static constexpr size_t kChecksum = 123;       // u8
@@ -235,9 +236,9 @@ static_assert(sizeof(VQDetectorRecord) == 124, "VQDetectorRecord is 124 bytes");
 // Head, current lens (with its checksum byte) and current detector in one record.
 struct VQDetectorImage : ByteImage<889> {
   static constexpr size_t kHead = 0;
-  static constexpr size_t kLens = 512;           // 252 bytes
-  static constexpr size_t kLensChecksum = 764;   // 1 byte
-  static constexpr size_t kDetector = 765;       // 124 bytes
+  static constexpr size_t kLens = 512;          // 252 bytes
+  static constexpr size_t kLensChecksum = 764;  // 1 byte
+  static constexpr size_t kDetector = 765;      // 124 bytes
 };
 static_assert(sizeof(VQDetectorImage) == 889, "VQDetectorImage is 889 bytes");
 static_assert(VQDetectorImage::kDetector + sizeof(VQDetectorRecord) == sizeof(VQDetectorImage), "layout");
@@ -247,8 +248,8 @@ struct VQEntireDetectorImage : ByteImage<1667> {
   static constexpr size_t kHead = 0;
   static constexpr size_t kPresent = 512;  // u32[6]
   static constexpr size_t Present(int k) { return kPresent + 4 * static_cast<size_t>(k); }
-  static constexpr size_t LensSlot(int k) { return 536 + 253 * static_cast<size_t>(k); }          // k = 0..2
-  static constexpr size_t DetectorSlot(int k) { return 1295 + 124 * static_cast<size_t>(k - 3); } // k = 3..5
+  static constexpr size_t LensSlot(int k) { return 536 + 253 * static_cast<size_t>(k); }           // k = 0..2
+  static constexpr size_t DetectorSlot(int k) { return 1295 + 124 * static_cast<size_t>(k - 3); }  // k = 3..5
 };
 static_assert(sizeof(VQEntireDetectorImage) == 1667, "VQEntireDetectorImage is 1667 bytes");
 static_assert(VQEntireDetectorImage::DetectorSlot(5) + 124 == 1667, "layout");

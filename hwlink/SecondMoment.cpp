@@ -1,4 +1,4 @@
-#include "SecondMoment.h"
+#include "hwlink/SecondMoment.h"
 
 #include <cmath>
 
@@ -130,10 +130,10 @@ void Compute(Computation& k, const SecondMomentOptions& opt, const SecondMomentB
   // f: how far the measured diameter lies between the embedded Gaussian and the beam. An
   // M² of exactly 1 leaves nothing to compare: f is 0 then.
   const double rootM2 = std::sqrt(beam.m2R);
-  if (beam.m2R == 1.0)
-    k.f = 0.0;
+  if (beam.m2R == 1.0) k.f = 0.0;
   else
-    k.f = std::fabs(k.Divide(k.Divide(k.R * beam.magnification, 2.0 * beam.WeR) - 1.0 / rootM2, 1.0 - 1.0 / rootM2));
+    k.f = std::fabs(
+        k.Divide(k.Divide(k.R * beam.magnification, 2.0 * beam.WeR) - 1.0 / rootM2, 1.0 - 1.0 / rootM2));
   k.P = (areaL + areaR) / 2.0;
   const double spread = opt.source ? k.q : std::sqrt(k.q);
   k.D = k.Divide(k.Divide(k.R, u), spread);
@@ -169,7 +169,8 @@ class Store {
   }
 
   // Arrays 4 to 8, and for passes 2 and 3 also 13 to 15.
-  void Window(int pass, const SecondMomentOptions& opt, const SecondMomentBeam& beam, int32_t widthValue, bool alone) {
+  void Window(int pass, const SecondMomentOptions& opt, const SecondMomentBeam& beam, int32_t widthValue,
+              bool alone) {
     const double e = (opt.diameterSelect && opt.passMode != 2) ? beam.magnification : 1.0;
     Set(4, pass, widthValue * 0.256 * e);
     Set(5, pass, k_.ws * widthValue * 0.0005 * e);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 #include "platform/win/numeric.h"
 
 namespace hwl {
@@ -21,7 +21,8 @@ constexpr uint8_t kNoDetectorAnswer = 0xFF;
 
 bool LensTypeSetsRefit(const VQLensRecord& lens) {
   const char* text = reinterpret_cast<const char*>(lens.bytes + VQLensRecord::kName);
-  return std::memcmp(text, "1S", 2) == 0 || std::memcmp(text, "2S", 2) == 0 || std::memcmp(text, " A", 2) == 0;
+  return std::memcmp(text, "1S", 2) == 0 || std::memcmp(text, "2S", 2) == 0 ||
+         std::memcmp(text, " A", 2) == 0;
 }
 
 }  // namespace
@@ -112,9 +113,11 @@ int32_t HwLink::InitHardware() {
   if (LensTypeSetsRefit(lens)) refitFlag = 1;
 
   // 10. Reference distances of the focus computation.
-  lensDistanceSum = lens.Get<double>(VQLensRecord::kLensDistance1) + lens.Get<double>(VQLensRecord::kLensDistance2) +
-                    lens.Get<double>(VQLensRecord::kLensDistance3) + head.Get<double>(VQHeadRecord::kLensDistance);
-  backDistance = head.Get<double>(VQHeadRecord::kBackDistance) + lens.Get<double>(VQLensRecord::kBackDistance);
+  lensDistanceSum =
+      lens.Get<double>(VQLensRecord::kLensDistance1) + lens.Get<double>(VQLensRecord::kLensDistance2) +
+      lens.Get<double>(VQLensRecord::kLensDistance3) + head.Get<double>(VQHeadRecord::kLensDistance);
+  backDistance =
+      head.Get<double>(VQHeadRecord::kBackDistance) + lens.Get<double>(VQLensRecord::kBackDistance);
 
   return kInitReady;
 }

@@ -33,7 +33,8 @@ void BuildVendorBlock(uint8_t block[kVendorBlockSize], uint8_t direction, uint8_
 
 // The 20-byte isochronous control block: five u32.
 void BuildIsoBlock(uint8_t block[20]) {
-  const uint32_t fields[5] = {kIsoPipe, kIsoPacketSize, kIsoPacketCount, kIsoFramesPerBuffer, kIsoBufferCount};
+  const uint32_t fields[5] = {kIsoPipe, kIsoPacketSize, kIsoPacketCount, kIsoFramesPerBuffer,
+                              kIsoBufferCount};
   for (int i = 0; i < 5; ++i) {
     for (int b = 0; b < 4; ++b) block[4 * i + b] = static_cast<uint8_t>(fields[i] >> (8 * b));
   }
@@ -41,8 +42,8 @@ void BuildIsoBlock(uint8_t block[20]) {
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t DWord(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // One device-to-host request under an open of its own: 1, 0 (request failed) or 22 (the
@@ -87,11 +88,12 @@ bool UsbSession::VendorIn(uint8_t request, uint16_t value, uint16_t index, void*
   uint8_t block[kVendorBlockSize];
   BuildVendorBlock(block, kDirectionIn, request, value, index);
   DWORD returned = 0;
-  return DeviceIoControl(handle_, vqusb::kIoctlVendorRequest, block, kVendorBlockSize, data, length, &returned,
-                         nullptr) != FALSE;
+  return DeviceIoControl(handle_, vqusb::kIoctlVendorRequest, block, kVendorBlockSize, data, length,
+                         &returned, nullptr) != FALSE;
 }
 
-bool UsbSession::VendorOut(uint8_t request, uint16_t value, uint16_t index, const void* data, uint16_t length) {
+bool UsbSession::VendorOut(uint8_t request, uint16_t value, uint16_t index, const void* data,
+                           uint16_t length) {
   uint8_t block[kVendorBlockSize];
   BuildVendorBlock(block, kDirectionOut, request, value, index);
   // The data stage of a host-to-device request travels in the output buffer.
@@ -99,8 +101,8 @@ bool UsbSession::VendorOut(uint8_t request, uint16_t value, uint16_t index, cons
   if (length > sizeof buffer) return false;
   if (length) std::memcpy(buffer, data, length);
   DWORD returned = 0;
-  return DeviceIoControl(handle_, vqusb::kIoctlVendorRequest, block, kVendorBlockSize, buffer, length, &returned,
-                         nullptr) != FALSE;
+  return DeviceIoControl(handle_, vqusb::kIoctlVendorRequest, block, kVendorBlockSize, buffer, length,
+                         &returned, nullptr) != FALSE;
 }
 
 bool UsbSession::GetDeviceDescriptor(uint8_t descriptor[18]) {
@@ -110,10 +112,11 @@ bool UsbSession::GetDeviceDescriptor(uint8_t descriptor[18]) {
 }
 
 bool UsbSession::ResetPipe(uint32_t pipe) {
-  uint8_t in[4] = {static_cast<uint8_t>(pipe), static_cast<uint8_t>(pipe >> 8), static_cast<uint8_t>(pipe >> 16),
-                   static_cast<uint8_t>(pipe >> 24)};
+  uint8_t in[4] = {static_cast<uint8_t>(pipe), static_cast<uint8_t>(pipe >> 8),
+                   static_cast<uint8_t>(pipe >> 16), static_cast<uint8_t>(pipe >> 24)};
   DWORD returned = 0;
-  return DeviceIoControl(handle_, vqusb::kIoctlResetPipe, in, sizeof in, nullptr, 0, &returned, nullptr) != FALSE;
+  return DeviceIoControl(handle_, vqusb::kIoctlResetPipe, in, sizeof in, nullptr, 0, &returned, nullptr) !=
+         FALSE;
 }
 
 bool UsbSession::StartIsoStream() {
@@ -126,7 +129,8 @@ bool UsbSession::StartIsoStream() {
 
 bool UsbSession::StopIsoStream() {
   DWORD returned = 0;
-  return DeviceIoControl(handle_, vqusb::kIoctlStopIsoStream, nullptr, 0, nullptr, 0, &returned, nullptr) != FALSE;
+  return DeviceIoControl(handle_, vqusb::kIoctlStopIsoStream, nullptr, 0, nullptr, 0, &returned, nullptr) !=
+         FALSE;
 }
 
 bool UsbSession::ReadIsoBuffer(void* buffer, uint32_t length, DWORD* returned) {
@@ -226,7 +230,9 @@ int Transport::ReadSamples(uint16_t* first, uint16_t* second, uint16_t* third, u
   return kTransferOk;
 }
 
-int Transport::LensRecalibration(uint16_t value, uint8_t* answer) { return ReadByte(kReqLensRecal, value, answer); }
+int Transport::LensRecalibration(uint16_t value, uint8_t* answer) {
+  return ReadByte(kReqLensRecal, value, answer);
+}
 
 int Transport::ReadDetectorByte(uint8_t* value) { return ReadByte(kReqDetector, 0, value); }
 
@@ -295,12 +301,9 @@ int Transport::ReadProfileBlocks(uint8_t channelA[kChannelSamples], uint8_t chan
     const uint8_t* packet = buffer.data() + p * kIsoPacketSize;
     const uint8_t id = packet[1];
     uint8_t* target;
-    if (id >= 2 && id <= 6)
-      target = channelA + (id - 2) * 100;
-    else if (id >= 7 && id <= 11)
-      target = channelB + (id - 7) * 100;
-    else
-      continue;
+    if (id >= 2 && id <= 6) target = channelA + (id - 2) * 100;
+    else if (id >= 7 && id <= 11) target = channelB + (id - 7) * 100;
+    else continue;
     std::memcpy(target, packet + 2, 100);
     // A repeated block refreshes its samples but does not make up for a missing one.
     if (!seen[id]) {

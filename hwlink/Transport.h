@@ -39,9 +39,9 @@ enum VendorRequest : uint8_t {
 };
 
 // Converter channel addresses (request 0xB5).
-constexpr uint16_t kConverterAzimuth = 0xA022;    // channel 0
-constexpr uint16_t kConverterDoubletPot = 0xA02B; // channel 1
-constexpr uint16_t kConverterPower = 0xA02D;      // channel 2
+constexpr uint16_t kConverterAzimuth = 0xA022;     // channel 0
+constexpr uint16_t kConverterDoubletPot = 0xA02B;  // channel 1
+constexpr uint16_t kConverterPower = 0xA02D;       // channel 2
 
 // Converter set-up registers.
 constexpr uint16_t kRegClipHigh = 0xA020;
@@ -60,8 +60,8 @@ constexpr uint32_t kIsoFramesPerBuffer = 10;
 constexpr uint32_t kIsoBufferCount = 4;
 constexpr uint32_t kIsoDescriptorSize = 12;
 constexpr uint32_t kIsoBufferSize = (kIsoPacketSize + kIsoDescriptorSize) * kIsoPacketCount;  // 13,680
-constexpr int kProfileBlocks = 10;          // blocks of a complete profile
-constexpr size_t kChannelSamples = 500;     // samples per channel buffer
+constexpr int kProfileBlocks = 10;       // blocks of a complete profile
+constexpr size_t kChannelSamples = 500;  // samples per channel buffer
 
 // Expected device identity.
 constexpr uint16_t kVendorId = 0x0547;

@@ -5,20 +5,21 @@
 #pragma once
 
 // ---- Messages and dialog texts -----------------------------------------------------------
-constexpr unsigned IDS_DRIVER_MISSING = 10003;           // Retry/Cancel: no scan head on the bus
-constexpr unsigned IDS_HEAD_FOUND = 10005;               // information dialog, 5 s, before initialisation
-constexpr unsigned IDS_WAVELENGTH_CHANGED = 10006;       // Yes/No: take the entered wavelength?
-constexpr unsigned IDS_MULTIPLE_WAISTS = 10009;          // Yes/No: multiple waists, refit?
-constexpr unsigned IDS_IDENTITY_CHANGED = 10010;         // OK: head, lens or detector changed, defaults taken
-constexpr unsigned IDS_FOCUS_CONFIRM = 10011;            // confirmation before a focus or multiple-focus run
-constexpr unsigned IDS_AZIMUTH_WARNING = 10012;          // information dialog: azimuth not 45 degrees
-constexpr unsigned IDS_REMEMBER_TO = 10013;              // start-up reminder, 15 s
-constexpr unsigned IDS_LEAVE_R_WAIST = 10014;            // Yes/No: leaving the R waist drops the calibration
-constexpr unsigned IDS_CALIBRATE_NEEDS_FOCUS = 10015;    // Yes/No: power calibration without results, run focus?
-constexpr unsigned IDS_SPWTS_SINGLET = 10016;            // information dialog: special weights with a singlet lens
-constexpr unsigned IDS_NO_DETECTOR = 10017;              // Yes/No: no detector answers, cycle its power?
-constexpr unsigned IDS_DETECTOR_POWER_OFF = 10018;       // OK/Cancel: detector power is off, switch on again
-constexpr unsigned IDS_POWER_ZERO = 10019;               // OK: power calibration with power 0
+constexpr unsigned IDS_DRIVER_MISSING = 10003;      // Retry/Cancel: no scan head on the bus
+constexpr unsigned IDS_HEAD_FOUND = 10005;          // information dialog, 5 s, before initialisation
+constexpr unsigned IDS_WAVELENGTH_CHANGED = 10006;  // Yes/No: take the entered wavelength?
+constexpr unsigned IDS_MULTIPLE_WAISTS = 10009;     // Yes/No: multiple waists, refit?
+constexpr unsigned IDS_IDENTITY_CHANGED = 10010;    // OK: head, lens or detector changed, defaults taken
+constexpr unsigned IDS_FOCUS_CONFIRM = 10011;       // confirmation before a focus or multiple-focus run
+constexpr unsigned IDS_AZIMUTH_WARNING = 10012;     // information dialog: azimuth not 45 degrees
+constexpr unsigned IDS_REMEMBER_TO = 10013;         // start-up reminder, 15 s
+constexpr unsigned IDS_LEAVE_R_WAIST = 10014;       // Yes/No: leaving the R waist drops the calibration
+constexpr unsigned IDS_CALIBRATE_NEEDS_FOCUS =
+    10015;                                          // Yes/No: power calibration without results, run focus?
+constexpr unsigned IDS_SPWTS_SINGLET = 10016;       // information dialog: special weights with a singlet lens
+constexpr unsigned IDS_NO_DETECTOR = 10017;         // Yes/No: no detector answers, cycle its power?
+constexpr unsigned IDS_DETECTOR_POWER_OFF = 10018;  // OK/Cancel: detector power is off, switch on again
+constexpr unsigned IDS_POWER_ZERO = 10019;          // OK: power calibration with power 0
 constexpr unsigned IDS_POINTING_NEEDS_FOCUS = 10020;     // OK: pointing run without focus results
 constexpr unsigned IDS_POINTING_TOO_SHORT = 10021;       // OK: pointing run under two minutes
 constexpr unsigned IDS_NO_WAISTS = 10022;                // Yes/No: no waists, refit?
@@ -65,16 +66,17 @@ constexpr unsigned IDS_KNIFE_EDGE_M2 = 10062;            // warning: knife-edge 
 constexpr unsigned IDS_BEAM_OUT_OF_RANGE_FIELD = 10063;  // result field text while the beam is out of range
 constexpr unsigned IDS_SECMOM_POINTING_RUNNING = 10064;  // information: second moments during a pointing run
 constexpr unsigned IDS_SERIES_EXISTS = 10065;            // information: the series path exists
-constexpr unsigned IDS_ACCESSORY_RESTART = 10066;        // warning: the program ends after a lens/detector change
+constexpr unsigned IDS_ACCESSORY_RESTART = 10066;  // warning: the program ends after a lens/detector change
 constexpr unsigned IDS_ACCESSORY_SELECT_FAILED = 10067;  // warning: lens or detector slot not selected
 constexpr unsigned IDS_RESOLUTION_HINT = 10069;          // information dialog: screen not 1024 x 768
 constexpr unsigned IDS_NO_DETECTOR_SLOT = 10070;         // warning: no free detector slot
 constexpr unsigned IDS_NO_LENS_SLOT = 10071;             // warning: no free lens slot
-constexpr unsigned IDS_WAVELENGTH_NOT_CONFIRMED = 10072; // information: focus run without a confirmed wavelength
-constexpr unsigned IDS_DEVICE_CHECK_FAILED = 10073;      // Retry/Cancel: device check failed
-constexpr unsigned IDS_3D_EXTERNAL_ONLY = 10074;         // stop: 3D view with the internal plot
-constexpr unsigned IDS_RESETTING = 10075;                // information dialog, 15 s, during a reset
-constexpr unsigned IDS_WRITE_AXIS_OFFSETS = 10076;       // OK/Cancel: write the axis offsets into the head
+constexpr unsigned IDS_WAVELENGTH_NOT_CONFIRMED =
+    10072;                                           // information: focus run without a confirmed wavelength
+constexpr unsigned IDS_DEVICE_CHECK_FAILED = 10073;  // Retry/Cancel: device check failed
+constexpr unsigned IDS_3D_EXTERNAL_ONLY = 10074;     // stop: 3D view with the internal plot
+constexpr unsigned IDS_RESETTING = 10075;            // information dialog, 15 s, during a reset
+constexpr unsigned IDS_WRITE_AXIS_OFFSETS = 10076;   // OK/Cancel: write the axis offsets into the head
 
 // ---- Captions of sheets and wizards --------------------------------------------------------
 constexpr unsigned IDS_CAPTION_FIND_PINHOLE = 10203;
@@ -143,9 +145,9 @@ constexpr unsigned IDS_PANE_CLIP = 20138;        // %s low clip %, %s high clip 
 constexpr unsigned IDS_PANE_LENSPOS = 20139;     // %s lens position
 
 // ---- Framework strings ---------------------------------------------------------------------
-constexpr unsigned IDS_DOC_TEMPLATE = 128;          // the document template's strings
-constexpr unsigned IDS_APP_TITLE = 57344;           // AFX_IDS_APP_TITLE
-constexpr unsigned IDS_IDLE_MESSAGE = 57345;        // AFX_IDS_IDLEMESSAGE
+constexpr unsigned IDS_DOC_TEMPLATE = 128;    // the document template's strings
+constexpr unsigned IDS_APP_TITLE = 57344;     // AFX_IDS_APP_TITLE
+constexpr unsigned IDS_IDLE_MESSAGE = 57345;  // AFX_IDS_IDLEMESSAGE
 constexpr unsigned IDS_INDICATOR_CAPS = 59137;
 constexpr unsigned IDS_INDICATOR_NUM = 59138;
 constexpr unsigned IDS_INDICATOR_SCRL = 59139;

@@ -11,8 +11,8 @@ const VQDialogItem kBusyItems[] = {
     {"STATIC", "Working, please wait...", 1000, WS_CHILD | WS_VISIBLE | SS_CENTER, 10, 14, 120, 10},
 };
 const VQDialogTemplate kBusyTemplate = {
-    WS_POPUP | WS_CAPTION | DS_MODALFRAME, WS_EX_TOPMOST, 0, 0, 140, 38, "", nullptr, 0,
-    kBusyItems, sizeof kBusyItems / sizeof kBusyItems[0]};
+    WS_POPUP | WS_CAPTION | DS_MODALFRAME,   WS_EX_TOPMOST, 0, 0, 140, 38, "", nullptr, 0, kBusyItems,
+    sizeof kBusyItems / sizeof kBusyItems[0]};
 
 // Sorted by type, then id.
 const VQResItem kItems[] = {

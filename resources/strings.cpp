@@ -12,11 +12,13 @@ constexpr VQResString kStrings[] = {
 
     // Messages and dialog texts.
     {IDS_DRIVER_MISSING,
-     "The scan head was not found.\n\nConnect the scan head to a USB port and switch it on, then choose Retry. "
+     "The scan head was not found.\n\nConnect the scan head to a USB port and switch it on, then choose "
+     "Retry. "
      "Choose Cancel to work without the instrument."},
     {IDS_HEAD_FOUND, "The scan head was found. Initializing the hardware, please wait..."},
     {IDS_WAVELENGTH_CHANGED,
-     "The wavelength you entered differs from the current wavelength.\n\nDo you want to use the new wavelength?"},
+     "The wavelength you entered differs from the current wavelength.\n\nDo you want to use the new "
+     "wavelength?"},
     {IDS_MULTIPLE_WAISTS, "The focus scan found more than one waist.\n\nDo you want to refit the scan data?"},
     {IDS_IDENTITY_CHANGED,
      "The scan head, lens or detector differs from the one used last time.\n\n"
@@ -32,11 +34,13 @@ constexpr VQResString kStrings[] = {
     {IDS_LEAVE_R_WAIST,
      "Moving the lens away from the R waist clears the power-density calibration.\n\n"
      "Do you want to move the lens?"},
-    {IDS_CALIBRATE_NEEDS_FOCUS, "The power calibration needs focus results.\n\nDo you want to run a focus scan now?"},
+    {IDS_CALIBRATE_NEEDS_FOCUS,
+     "The power calibration needs focus results.\n\nDo you want to run a focus scan now?"},
     {IDS_SPWTS_SINGLET,
      "The current lens is a singlet. Special weights are meant for doublet lenses and can make the results "
      "of a singlet less accurate."},
-    {IDS_NO_DETECTOR, "The detector does not answer.\n\nDo you want to switch the detector power off and on again?"},
+    {IDS_NO_DETECTOR,
+     "The detector does not answer.\n\nDo you want to switch the detector power off and on again?"},
     {IDS_DETECTOR_POWER_OFF,
      "The detector power is off.\n\nChoose OK to switch it on and initialize the hardware again "
      "(this takes about 10 seconds)."},
@@ -49,7 +53,8 @@ constexpr VQResString kStrings[] = {
      "Colours and fonts chosen here are used on the screen and in printed plots. "
      "Some colour combinations make the plots hard to read."},
     {IDS_POINTING_RESUME,
-     "A pointing stability run was interrupted.\n\nDo you want to continue it? Choose No to start a new run."},
+     "A pointing stability run was interrupted.\n\nDo you want to continue it? Choose No to start a new "
+     "run."},
     {IDS_WAVELENGTH_RANGE, "The wavelength is outside the range of the current lens and detector."},
     {IDS_DEVICE_LOST,
      "The connection to the scan head was lost.\n\nThe program goes on without the instrument; saved files "
@@ -93,7 +98,8 @@ constexpr VQResString kStrings[] = {
     {IDS_LENS_NOT_AT_WAIST, "The lens does not stand at a waist. It is moved to the R waist now."},
     {IDS_LENS_MOVE_REFUSED, "The lens cannot be moved during a pointing stability run."},
     {IDS_SCALE_BELOW_WAIST,
-     "The fixed scale is smaller than the smallest measured waist diameter; part of the plot may be cut off."},
+     "The fixed scale is smaller than the smallest measured waist diameter; part of the plot may be cut "
+     "off."},
     {IDS_SETTINGS_CHANGED, "The settings have changed. Run a new focus scan to apply them to the results."},
     {IDS_STATS_NO_FILES, "Add at least one focus-run file to the list."},
     {IDS_SUMMARY_FAILED, "The summary file could not be created."},
@@ -117,7 +123,8 @@ constexpr VQResString kStrings[] = {
      "seconds)."},
     {IDS_3D_EXTERNAL_ONLY, "The 3D view shows the external propagation only. The 3D view is switched off."},
     {IDS_RESETTING, "Resetting the scan head, please wait..."},
-    {IDS_WRITE_AXIS_OFFSETS, "The axis offsets will be written into the memory of the scan head.\n\nContinue?"},
+    {IDS_WRITE_AXIS_OFFSETS,
+     "The axis offsets will be written into the memory of the scan head.\n\nContinue?"},
 
     // Captions.
     {IDS_CAPTION_FIND_PINHOLE, "Find Pinhole"},
@@ -138,14 +145,17 @@ constexpr VQResString kStrings[] = {
     {IDS_HELP_ALIGN_GAIN, "Gain of the detector amplifier. The highest gain depends on the detector."},
     {IDS_HELP_ALIGN_PD_PLOT, "Shows or hides the power-density plot."},
     {IDS_HELP_ALIGN_FIND_PINHOLE, "Starts the wizard that centres the beam on the pinhole."},
-    {IDS_HELP_ALIGN_CALIBRATE, "Starts the wizard that calibrates the power density with a known beam power."},
+    {IDS_HELP_ALIGN_CALIBRATE,
+     "Starts the wizard that calibrates the power density with a known beam power."},
     {IDS_HELP_ALIGN_PD_RESET, "Resets the maximum power density and the full scale of its plot."},
     {IDS_HELP_ALIGN_LARGE_FONT, "The value that the large-font view shows beside the alignment target."},
     {IDS_HELP_ALIGN_PROFILE_PLOT, "Shows or hides the beam profile plot."},
     {IDS_HELP_ALIGN_CLOSE, "Closes this file."},
-    {IDS_HELP_PROP_2D_SELECT, "The propagation plot: external (after the lens) or internal (inside the head)."},
+    {IDS_HELP_PROP_2D_SELECT,
+     "The propagation plot: external (after the lens) or internal (inside the head)."},
     {IDS_HELP_PROP_CURSOR, "Shows or hides the measurement cursor on the propagation plot."},
-    {IDS_HELP_PROP_DISPLAY_SELECT, "The values of the result view: the current focus results or the live readings."},
+    {IDS_HELP_PROP_DISPLAY_SELECT,
+     "The values of the result view: the current focus results or the live readings."},
     {IDS_HELP_PROP_DATA_SELECT, "The result table: external, internal or transform results."},
     {IDS_HELP_PROP_3D_PLOT, "Shows the external propagation as a 3D view."},
     {IDS_HELP_PROP_MOVE_LENS, "Moves the lens to the location of the measurement cursor."},
@@ -157,7 +167,8 @@ constexpr VQResString kStrings[] = {
     {IDS_HELP_PT_CURSOR, "Shows or hides the measurement cursor on the pointing plot."},
     {IDS_HELP_PT_DISTANCE, "Distance in metres at which the translation is calculated."},
     {IDS_HELP_PT_HOURS, "Hours of the duration of the pointing stability run."},
-    {IDS_HELP_PT_MINUTES, "Minutes of the duration of the pointing stability run (at least 2 minutes in all)."},
+    {IDS_HELP_PT_MINUTES,
+     "Minutes of the duration of the pointing stability run (at least 2 minutes in all)."},
     {IDS_HELP_PT_START, "Starts the pointing stability run."},
     {IDS_HELP_PT_FULL_SCALE, "The vertical full scale of the pointing plot."},
     {IDS_HELP_PT_CLOSE, "Closes this file."},

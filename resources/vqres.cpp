@@ -11,10 +11,8 @@ const void* FindString(unsigned id, unsigned* size) {
   size_t lo = 0, hi = kVQResStringCount;
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (kVQResStrings[mid].id < id)
-      lo = mid + 1;
-    else
-      hi = mid;
+    if (kVQResStrings[mid].id < id) lo = mid + 1;
+    else hi = mid;
   }
   if (lo == kVQResStringCount || kVQResStrings[lo].id != id) return nullptr;
   if (size) *size = static_cast<unsigned>(std::strlen(kVQResStrings[lo].text));
@@ -33,7 +31,8 @@ const void* FindItem(unsigned type, unsigned id, unsigned* size) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const void* VQResFind(unsigned type, unsigned id, unsigned* size) {
+extern "C" __attribute__((visibility("default"))) const void* VQResFind(unsigned type, unsigned id,
+                                                                        unsigned* size) {
   if (size) *size = 0;
   return type == RT_STRING ? FindString(id, size) : FindItem(type, id, size);
 }

@@ -24,7 +24,8 @@ void StartBusyWindow() {
   if (g_busyWnd && IsWindow(g_busyWnd)) return;
   g_busyWnd = nullptr;
   HMODULE resources = GetModuleHandle("VQRes.dll");
-  HWND h = CreateDialog(static_cast<HINSTANCE>(resources), MAKEINTRESOURCE(IDD_BUSY_WINDOW), nullptr, &BusyDialogProc);
+  HWND h = CreateDialog(static_cast<HINSTANCE>(resources), MAKEINTRESOURCE(IDD_BUSY_WINDOW), nullptr,
+                        &BusyDialogProc);
   if (!h) return;  // no template: no busy window
   SetWindowText(h, AfxGetAppName());
   g_busyWnd = h;
@@ -45,8 +46,8 @@ void ShowBusyWindow(BOOL show) {
         centre.y += mainClient.Height() / 2;
         CRect busyClient;
         busy->GetClientRect(&busyClient);
-        busy->SetWindowPos(nullptr, centre.x - busyClient.Width() / 2, centre.y - busyClient.Height() / 2, 0, 0,
-                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        busy->SetWindowPos(nullptr, centre.x - busyClient.Width() / 2, centre.y - busyClient.Height() / 2, 0,
+                           0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       busy->ShowWindow(SW_SHOWNA);
       // On the screen now: the step that follows holds the thread.

@@ -26,7 +26,11 @@ void Recreate(CBrush& brush, COLORREF color) {
 }  // namespace
 
 VQDrawResources::VQDrawResources()
-    : m_colorX(0x0000FF), m_colorY(0x00FFFF), m_colorR(0xFFFF00), m_colorBkgnd(0x000000), m_colorPlot(0xFFFFFF) {
+    : m_colorX(0x0000FF),
+      m_colorY(0x00FFFF),
+      m_colorR(0xFFFF00),
+      m_colorBkgnd(0x000000),
+      m_colorPlot(0xFFFFFF) {
   CreateFonts(kDefaultFace);
   CreateAxisPen(m_penX, m_colorX);
   CreateAxisPen(m_penY, m_colorY);
@@ -38,7 +42,8 @@ VQDrawResources::VQDrawResources()
 VQDrawResources::~VQDrawResources() = default;  // the members delete their objects
 
 void VQDrawResources::CreateFonts(const char* face) {
-  CFont* fonts[] = {&m_font48, &m_font30, &m_font24, &m_font12, &m_font12Bold, &m_font10, &m_font10b, &m_font10Bold};
+  CFont* fonts[] = {&m_font48,     &m_font30, &m_font24,  &m_font12,
+                    &m_font12Bold, &m_font10, &m_font10b, &m_font10Bold};
   for (CFont* f : fonts) f->DeleteObject();
   m_font48.CreatePointFont(480, face);
   m_font30.CreatePointFont(300, face);

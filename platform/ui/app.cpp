@@ -1,26 +1,26 @@
-#include "app.h"
+#include "platform/ui/app.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QCursor>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <mutex>
-#include <unistd.h>
 
-#include "frame.h"
-#include "gdi_qt.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/gdi_qt.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/uicore.h"
+#include "platform/ui/uiqt.h"
+#include "platform/ui/wnd.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
-#include "modal.h"
-#include "uicore.h"
-#include "uiqt.h"
-#include "wnd.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-  ON_COMMAND(ID_APP_EXIT, OnAppExit)
-  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "cmdtarget.h"
-#include "winmsg.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/winmsg.h"
 
 class CWnd;
 class QPrinter;

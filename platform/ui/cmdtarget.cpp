@@ -1,13 +1,14 @@
-#include "cmdtarget.h"
+#include "platform/ui/cmdtarget.h"
 
-#include "app.h"
-#include "cmdui.h"
+#include "platform/ui/app.h"
+#include "platform/ui/cmdui.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 namespace vqui {
 
-const MsgEntry* FindEntry(const MessageMap* map, MsgKind kind, UINT message, UINT code, UINT id, const MsgEntry* after) {
+const MsgEntry* FindEntry(const MessageMap* map, MsgKind kind, UINT message, UINT code, UINT id,
+                          const MsgEntry* after) {
   bool skipping = after != nullptr;
   for (; map; map = map->base ? map->base() : nullptr) {
     for (const MsgEntry* e = map->entries; e && e->kind != MsgKind::End; ++e) {
@@ -25,7 +26,8 @@ const MsgEntry* FindEntry(const MessageMap* map, MsgKind kind, UINT message, UIN
           break;
         case MsgKind::Command:
         case MsgKind::Notify:
-          if (static_cast<WORD>(e->code) == static_cast<WORD>(code) && id >= e->idFirst && id <= e->idLast) return e;
+          if (static_cast<WORD>(e->code) == static_cast<WORD>(code) && id >= e->idFirst && id <= e->idLast)
+            return e;
           break;
         case MsgKind::UpdateUI:
           if (id >= e->idFirst && id <= e->idLast) return e;
@@ -34,8 +36,7 @@ const MsgEntry* FindEntry(const MessageMap* map, MsgKind kind, UINT message, UIN
         case MsgKind::ReflectNotify:
           if (static_cast<WORD>(e->code) == static_cast<WORD>(code)) return e;
           break;
-        case MsgKind::End:
-          break;
+        case MsgKind::End: break;
       }
     }
   }

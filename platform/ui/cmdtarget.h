@@ -3,8 +3,8 @@
 // on to other targets.
 #pragma once
 
-#include "msgmap.h"
-#include "object.h"
+#include "platform/ui/msgmap.h"
+#include "platform/ui/object.h"
 
 // Filled by OnCmdMsg, instead of calling the handler, when the caller only asks whether
 // some target would handle the command.

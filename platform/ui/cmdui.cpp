@@ -1,4 +1,4 @@
-#include "cmdui.h"
+#include "platform/ui/cmdui.h"
 
 void CCmdUI::Enable(BOOL) { m_bEnableChanged = TRUE; }
 void CCmdUI::SetCheck(int) {}

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cmdtarget.h"
+#include "platform/ui/cmdtarget.h"
 
 class CMenu;
 class CWnd;
@@ -19,8 +19,8 @@ class CCmdUI {
   virtual ~CCmdUI() = default;
 
   UINT m_nID = 0;
-  UINT m_nIndex = 0;        // position of the item in its menu, toolbar or status bar
-  UINT m_nIndexMax = 0;     // number of items there
+  UINT m_nIndex = 0;            // position of the item in its menu, toolbar or status bar
+  UINT m_nIndexMax = 0;         // number of items there
   CMenu* m_pMenu = nullptr;     // the menu being updated, or null
   CMenu* m_pSubMenu = nullptr;  // the popup the item opens, or null
   CWnd* m_pOther = nullptr;     // the toolbar or status bar being updated, or null

@@ -3,7 +3,7 @@
 // of the template's font. The resource library includes this header alone.
 #pragma once
 
-#include "winmsg.h"
+#include "platform/ui/winmsg.h"
 
 struct VQDialogItem {
   const char* windowClass;  // "STATIC", "BUTTON", "EDIT", ...

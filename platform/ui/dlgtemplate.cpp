@@ -1,14 +1,14 @@
-#include "dlgtemplate.h"
+#include "platform/ui/dlgtemplate.h"
 
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "gdi.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/uiqt.h"
+#include "platform/ui/wnddc.h"
 #include "platform/win/resource.h"
-#include "uiqt.h"
-#include "wnddc.h"
 
 namespace vqui {
 namespace {
@@ -63,8 +63,8 @@ class StaticText : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(StaticText, CWnd)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 class PlainChild : public CWnd {
@@ -155,10 +155,11 @@ HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, D
     const CSize ip = vqui::DialogUnitsToPixels(*t, item.x, item.y);
     const CSize is = vqui::DialogUnitsToPixels(*t, item.cx, item.cy);
     const bool isStatic = item.windowClass && std::strcmp(item.windowClass, "STATIC") == 0;
-    CWnd* child = isStatic ? static_cast<CWnd*>(new vqui::StaticText) : static_cast<CWnd*>(new vqui::PlainChild);
+    CWnd* child =
+        isStatic ? static_cast<CWnd*>(new vqui::StaticText) : static_cast<CWnd*>(new vqui::PlainChild);
     const DWORD childStyle = item.style | WS_CHILD;
-    if (!child->Create(item.windowClass, item.text, childStyle, CRect(ip.cx, ip.cy, ip.cx + is.cx, ip.cy + is.cy),
-                       dialog, item.id)) {
+    if (!child->Create(item.windowClass, item.text, childStyle,
+                       CRect(ip.cx, ip.cy, ip.cx + is.cx, ip.cy + is.cy), dialog, item.id)) {
       DestroyWindow(h);
       return nullptr;
     }

@@ -11,8 +11,8 @@
 
 #include <functional>
 
-#include "dlgres.h"
-#include "wnd.h"
+#include "platform/ui/dlgres.h"
+#include "platform/ui/wnd.h"
 
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 

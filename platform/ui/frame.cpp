@@ -1,24 +1,24 @@
-#include "frame.h"
+#include "platform/ui/frame.h"
 
 #include <QToolButton>
 #include <algorithm>
 
-#include "app.h"
-#include "gdi.h"
-#include "menu.h"
-#include "uiqt.h"
-#include "view.h"
-#include "wnddc.h"
+#include "platform/ui/app.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/uiqt.h"
+#include "platform/ui/view.h"
+#include "platform/ui/wnddc.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_CLOSE()
-  ON_WM_SIZE()
-  ON_WM_SETFOCUS()
-  ON_WM_INITMENUPOPUP()
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_WM_INITMENUPOPUP()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(0, 0, 800, 600);
@@ -39,8 +39,8 @@ class CMenuCmdUI : public CCmdUI {
   void SetText(LPCSTR text) override {
     if (!m_pMenu) return;
     const UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
-    m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
-                        m_nID, text);
+    m_pMenu->ModifyMenu(
+        m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), m_nID, text);
   }
 };
 
@@ -106,11 +106,12 @@ void CFrameWnd::PostNcDestroy() {
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, LPCSTR, DWORD dwExStyle, CCreateContext* pContext) {
   return CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~WS_CHILD, rect.left, rect.top,
-                        rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
-                        nullptr, pContext);
+                        rect.right - rect.left, rect.bottom - rect.top,
+                        pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr, pContext);
 }
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                          CCreateContext* pContext) {
   auto* menu = new CMenu;
   if (!menu->LoadMenu(nIDResource)) {
     delete menu;
@@ -153,7 +154,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
     return nullptr;
   }
   // A view that fails to create deletes itself (PostNcDestroy).
-  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, nID, pContext)) return nullptr;
+  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, nID, pContext))
+    return nullptr;
   return view;
 }
 
@@ -295,8 +297,8 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) { return 0; }
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
-  ON_WM_DESTROY()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CControlBar::CControlBar() = default;
@@ -307,8 +309,8 @@ CControlBar::~CControlBar() {
 }
 
 BOOL CControlBar::CreateBar(CWnd* pParentWnd, DWORD dwStyle, UINT nID, int height) {
-  m_dwStyle = dwStyle & (CBRS_ALIGN_ANY | CBRS_BORDER_LEFT | CBRS_BORDER_TOP | CBRS_BORDER_RIGHT | CBRS_BORDER_BOTTOM |
-                         CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+  m_dwStyle = dwStyle & (CBRS_ALIGN_ANY | CBRS_BORDER_LEFT | CBRS_BORDER_TOP | CBRS_BORDER_RIGHT |
+                         CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
   m_nHeight = height;
   const DWORD wndStyle = (dwStyle & (WS_VISIBLE | WS_DISABLED)) | WS_CHILD;
   if (!CWnd::Create(nullptr, nullptr, wndStyle, CRect(0, 0, 0, height), pParentWnd, nID)) return FALSE;
@@ -325,7 +327,9 @@ void CControlBar::OnDestroy() {
   CWnd::OnDestroy();
 }
 
-CSize CControlBar::CalcFixedLayout(BOOL, BOOL bHorz) { return bHorz ? CSize(32767, m_nHeight) : CSize(m_nHeight, 32767); }
+CSize CControlBar::CalcFixedLayout(BOOL, BOOL bHorz) {
+  return bHorz ? CSize(32767, m_nHeight) : CSize(m_nHeight, 32767);
+}
 
 int CControlBar::GetCount() const { return m_nCount; }
 
@@ -397,8 +401,9 @@ void CToolBar::Rebuild() {
       QObject::connect(b.widget, &QToolButton::clicked, b.widget, [self, id] {
         CWnd* bar = CWnd::FromHandle(self);
         CWnd* owner = bar ? bar->GetOwner() : nullptr;
-        if (owner) owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                                      reinterpret_cast<LPARAM>(self));
+        if (owner)
+          owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(self));
       });
     }
     b.widget->setGeometry(x, 2, 24, 24);
@@ -475,8 +480,8 @@ void CToolBar::OnUpdateCmdUI(CWnd* pTarget, BOOL bDisableIfNoHandler) {
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDBLCLK()
+ON_WM_PAINT()
+ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 struct CStatusBar::Pane {
@@ -640,8 +645,7 @@ void CStatusBar::OnPaint() {
     if (!(p.style & SBPS_NOBORDERS)) {
       if (p.style & SBPS_POPOUT)
         dc.Draw3dRect(&r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-      else
-        dc.Draw3dRect(&r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+      else dc.Draw3dRect(&r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     }
     if (p.style & SBPS_DISABLED) continue;
     CRect text = r;

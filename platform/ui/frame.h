@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "wnd.h"
+#include "platform/ui/wnd.h"
 
 class CView;
 class CDocument;
@@ -170,8 +170,9 @@ class CToolBar : public CControlBar {
   ~CToolBar() override;
 
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
-  BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
-                CRect rcBorders = CRect(0, 0, 0, 0), UINT nID = AFX_IDW_TOOLBAR);
+  BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0,
+                DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect rcBorders = CRect(0, 0, 0, 0),
+                UINT nID = AFX_IDW_TOOLBAR);
   // ID_SEPARATOR entries become separators; a null list makes count empty buttons.
   BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
   UINT GetItemID(int nIndex) const;
@@ -199,7 +200,8 @@ class CStatusBar : public CControlBar {
   CStatusBar();
   ~CStatusBar() override;
 
-  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+              UINT nID = AFX_IDW_STATUS_BAR);
   // Each pane's text is the resource string of its id; pane 0 stretches.
   BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
   UINT GetItemID(int nIndex) const;

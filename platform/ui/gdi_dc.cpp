@@ -3,8 +3,8 @@
 #include <QPaintEngine>
 #include <QWidget>
 #include <algorithm>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/ui/gdi_impl.h"
 
@@ -139,8 +139,10 @@ int DCImpl::Caps(int index) const {
   const DeviceCaps c = CurrentCaps();
   switch (index) {
     case TECHNOLOGY: return c.technology;
-    case HORZSIZE: return c.dpiX > 0 ? static_cast<int>(RoundDiv(int64_t{c.horzRes} * 254, int64_t{c.dpiX} * 10)) : 0;
-    case VERTSIZE: return c.dpiY > 0 ? static_cast<int>(RoundDiv(int64_t{c.vertRes} * 254, int64_t{c.dpiY} * 10)) : 0;
+    case HORZSIZE:
+      return c.dpiX > 0 ? static_cast<int>(RoundDiv(int64_t{c.horzRes} * 254, int64_t{c.dpiX} * 10)) : 0;
+    case VERTSIZE:
+      return c.dpiY > 0 ? static_cast<int>(RoundDiv(int64_t{c.vertRes} * 254, int64_t{c.dpiY} * 10)) : 0;
     case HORZRES: return c.horzRes;
     case VERTRES: return c.vertRes;
     case BITSPIXEL: return 32;
@@ -182,10 +184,18 @@ QRect DCImpl::MapRect(int l, int t, int r, int b) const {
   return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
-int DCImpl::LenToDevX(int len) const { return ClampCoord(RoundDiv(int64_t{len} * Abs(s.vpExt.cx), Abs(s.winExt.cx))); }
-int DCImpl::LenToDevY(int len) const { return ClampCoord(RoundDiv(int64_t{len} * Abs(s.vpExt.cy), Abs(s.winExt.cy))); }
-int DCImpl::LenToLogX(int len) const { return ClampCoord(RoundDiv(int64_t{len} * Abs(s.winExt.cx), Abs(s.vpExt.cx))); }
-int DCImpl::LenToLogY(int len) const { return ClampCoord(RoundDiv(int64_t{len} * Abs(s.winExt.cy), Abs(s.vpExt.cy))); }
+int DCImpl::LenToDevX(int len) const {
+  return ClampCoord(RoundDiv(int64_t{len} * Abs(s.vpExt.cx), Abs(s.winExt.cx)));
+}
+int DCImpl::LenToDevY(int len) const {
+  return ClampCoord(RoundDiv(int64_t{len} * Abs(s.vpExt.cy), Abs(s.winExt.cy)));
+}
+int DCImpl::LenToLogX(int len) const {
+  return ClampCoord(RoundDiv(int64_t{len} * Abs(s.winExt.cx), Abs(s.vpExt.cx)));
+}
+int DCImpl::LenToLogY(int len) const {
+  return ClampCoord(RoundDiv(int64_t{len} * Abs(s.winExt.cy), Abs(s.vpExt.cy)));
+}
 
 void DCImpl::FixIsotropic() {
   if (s.mapMode != MM_ISOTROPIC) return;
@@ -207,10 +217,8 @@ void DCImpl::ApplyClip() {
   if (!painter) return;
   std::optional<QRegion> region = s.clip;
   if (baseClip) region = region ? region->intersected(*baseClip) : *baseClip;
-  if (region)
-    painter->setClipRegion(*region);
-  else
-    painter->setClipping(false);
+  if (region) painter->setClipRegion(*region);
+  else painter->setClipping(false);
 }
 
 bool DCImpl::HasPen() const { return s.pen && s.pen->pen.lopnStyle != static_cast<UINT>(PS_NULL); }
@@ -230,7 +238,7 @@ QPen DCImpl::MakePen() const {
   QPen pen(ToQColor(color));
   const int w = PenDeviceWidth();
   if (w <= 1) {
-    pen.setWidth(0);                // one device pixel; the end point is left out
+    pen.setWidth(0);  // one device pixel; the end point is left out
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     switch (s.pen->pen.lopnStyle) {
@@ -241,7 +249,7 @@ QPen DCImpl::MakePen() const {
       default: break;
     }
   } else {
-    pen.setWidth(w);                // wide pens are solid with round ends and joins
+    pen.setWidth(w);  // wide pens are solid with round ends and joins
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
   }
@@ -258,8 +266,9 @@ void DCImpl::DrawShape(const QRect& bounds, const std::function<void(QPainter&)>
   const QPen pen = HasPen() ? MakePen() : QPen(Qt::NoPen);
   const QBrush brush = HasBrush() ? QBrush(BrushColor()) : QBrush(Qt::NoBrush);
   QImage* image = s.rop2 == R2_NOT ? MutableImage() : nullptr;
-  const bool rgb32 = image && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
-                               image->format() == QImage::Format_ARGB32_Premultiplied);
+  const bool rgb32 =
+      image && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                image->format() == QImage::Format_ARGB32_Premultiplied);
   if (!rgb32 || !painter->transform().isIdentity()) {
     painter->setPen(pen);
     painter->setBrush(brush);
@@ -383,7 +392,8 @@ std::shared_ptr<ObjectData> DataOf(const CGdiObject* obj, ObjectKind kind) {
 // ---------------------------------------------------------------------------------------
 // CDC: construction and targets
 
-CDC::CDC() : m_hDC(nullptr), m_hAttribDC(nullptr), m_bPrinting(FALSE), m_impl(std::make_unique<DCImpl>(this)) {}
+CDC::CDC()
+    : m_hDC(nullptr), m_hAttribDC(nullptr), m_bPrinting(FALSE), m_impl(std::make_unique<DCImpl>(this)) {}
 
 CDC::CDC(QPaintDevice* device) : CDC() { AttachDevice(device); }
 
@@ -660,7 +670,8 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
     case ObjectKind::Brush: old = SelectObject(static_cast<CBrush*>(obj)); break;
     case ObjectKind::Font: old = SelectObject(static_cast<CFont*>(obj)); break;
     case ObjectKind::Bitmap: old = SelectObject(static_cast<CBitmap*>(obj)); break;
-    case ObjectKind::Region: return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(static_cast<CRgn*>(obj))));
+    case ObjectKind::Region:
+      return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(static_cast<CRgn*>(obj))));
   }
   return old ? old->m_hObject : nullptr;
 }
@@ -865,7 +876,8 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
     }
     d.DrawShape(r, [&](QPainter& q) {
       const QBrush brush = q.brush();
-      if (brush.style() != Qt::NoBrush && w > 1 && h > 1) q.fillRect(QRect(r.x(), r.y(), w - 1, h - 1), brush.color());
+      if (brush.style() != Qt::NoBrush && w > 1 && h > 1)
+        q.fillRect(QRect(r.x(), r.y(), w - 1, h - 1), brush.color());
       QPen pen = q.pen();
       if (inside) pen.setJoinStyle(Qt::MiterJoin);
       q.setPen(pen);
@@ -877,7 +889,9 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
   return TRUE;
 }
 
-BOOL CDC::Rectangle(LPCRECT rect) { return rect ? Rectangle(rect->left, rect->top, rect->right, rect->bottom) : FALSE; }
+BOOL CDC::Rectangle(LPCRECT rect) {
+  return rect ? Rectangle(rect->left, rect->top, rect->right, rect->bottom) : FALSE;
+}
 
 BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
   DCImpl& d = *m_impl;
@@ -886,15 +900,15 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
   if (r.width() <= 1 || r.height() <= 1) return TRUE;
   const bool pen = d.HasPen();
   d.DrawShape(r, [&](QPainter& p) {
-    if (pen)
-      p.drawEllipse(QRect(r.x(), r.y(), r.width() - 1, r.height() - 1));
-    else
-      p.drawEllipse(QRectF(r.x(), r.y(), r.width() - 1, r.height() - 1));
+    if (pen) p.drawEllipse(QRect(r.x(), r.y(), r.width() - 1, r.height() - 1));
+    else p.drawEllipse(QRectF(r.x(), r.y(), r.width() - 1, r.height() - 1));
   });
   return TRUE;
 }
 
-BOOL CDC::Ellipse(LPCRECT rect) { return rect ? Ellipse(rect->left, rect->top, rect->right, rect->bottom) : FALSE; }
+BOOL CDC::Ellipse(LPCRECT rect) {
+  return rect ? Ellipse(rect->left, rect->top, rect->right, rect->bottom) : FALSE;
+}
 
 void CDC::FillRect(LPCRECT rect, CBrush* brush) {
   DCImpl& d = *m_impl;
@@ -938,7 +952,9 @@ void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
 }
 
 void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight) {
-  if (rect) Draw3dRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft, bottomRight);
+  if (rect)
+    Draw3dRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft,
+               bottomRight);
 }
 
 void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {

@@ -9,10 +9,10 @@
 #include <QRegion>
 #include <QStaticText>
 #include <functional>
-#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -119,17 +119,17 @@ struct DCImpl {
   mutable int fontCacheHeight = 0;
 
   // ---- set-up
-  void Reset();                    // defaults, no painter
-  void EndPainting();              // ends an own painter, gives back a borrowed one
+  void Reset();                     // defaults, no painter
+  void EndPainting();               // ends an own painter, gives back a borrowed one
   void BeginOn(QPaintDevice* dev);  // an own painter on dev
   void SetupPainter();
-  void BindBitmap();               // memory DCs: paint on the selected bitmap
+  void BindBitmap();  // memory DCs: paint on the selected bitmap
   // Whether there is something to draw on (clearing a new bitmap first where needed).
   bool CanDraw();
   // Takes note of an opaque fill of device rectangle r: when it covers a whole new bitmap,
   // the bitmap's own clearing is not needed.
   void WillFill(const QRect& r);
-  const QImage* Image() const;     // the pixels this DC draws on, when it has them
+  const QImage* Image() const;  // the pixels this DC draws on, when it has them
   QImage* MutableImage();
   int Caps(int index) const;
   DeviceCaps CurrentCaps() const;
@@ -160,7 +160,7 @@ struct DCImpl {
   // Lines through the points with the selected pen (GDI's pixels: the end point left out).
   void DrawLines(const QPoint* points, int count);
   static constexpr int kNarrowWide = 3;  // wide pens up to this width draw as parallel lines
-  void SetRop(bool applies);    // the composition of ROP2 for pen and brush drawing
+  void SetRop(bool applies);             // the composition of ROP2 for pen and brush drawing
   void ResetRop();
 
   // ---- text

@@ -101,11 +101,14 @@ StockTable& Stock() {
     const LOGFONT fixed = MakeLogFont(-13, FW_NORMAL, "Courier New", FIXED_PITCH | FF_MODERN);
     t->objects[OEM_FIXED_FONT] = StockFont(fixed);
     t->objects[ANSI_FIXED_FONT] = StockFont(fixed);
-    t->objects[ANSI_VAR_FONT] = StockFont(MakeLogFont(-12, FW_NORMAL, "MS Sans Serif", VARIABLE_PITCH | FF_SWISS));
+    t->objects[ANSI_VAR_FONT] =
+        StockFont(MakeLogFont(-12, FW_NORMAL, "MS Sans Serif", VARIABLE_PITCH | FF_SWISS));
     t->objects[SYSTEM_FONT] = StockFont(MakeLogFont(-16, FW_BOLD, "System", VARIABLE_PITCH | FF_SWISS));
-    t->objects[DEVICE_DEFAULT_FONT] = StockFont(MakeLogFont(-16, FW_BOLD, "System", VARIABLE_PITCH | FF_SWISS));
+    t->objects[DEVICE_DEFAULT_FONT] =
+        StockFont(MakeLogFont(-16, FW_BOLD, "System", VARIABLE_PITCH | FF_SWISS));
     t->objects[SYSTEM_FIXED_FONT] = StockFont(fixed);
-    t->objects[DEFAULT_GUI_FONT] = StockFont(MakeLogFont(-11, FW_NORMAL, "MS Shell Dlg", VARIABLE_PITCH | FF_SWISS));
+    t->objects[DEFAULT_GUI_FONT] =
+        StockFont(MakeLogFont(-11, FW_NORMAL, "MS Shell Dlg", VARIABLE_PITCH | FF_SWISS));
     t->bitmap = ObjectData::Make(ObjectKind::Bitmap);
     t->bitmap->image = std::make_shared<QImage>(1, 1, QImage::Format_RGB32);
     t->bitmap->image->fill(0);
@@ -280,7 +283,9 @@ QImage* BitmapImage(HBITMAP bitmap) {
   return d->image.get();
 }
 
-QImage* BitmapImage(const CBitmap* bitmap) { return bitmap ? BitmapImage(static_cast<HBITMAP>(bitmap->m_hObject)) : nullptr; }
+QImage* BitmapImage(const CBitmap* bitmap) {
+  return bitmap ? BitmapImage(static_cast<HBITMAP>(bitmap->m_hObject)) : nullptr;
+}
 
 // ---- screen and resources
 
@@ -750,7 +755,9 @@ BOOL CBitmap::LoadBitmap(UINT resourceId) {
   return TRUE;
 }
 
-int CBitmap::GetBitmap(BITMAP* bitmap) const { return bitmap ? ::GetObject(m_hObject, sizeof(BITMAP), bitmap) : 0; }
+int CBitmap::GetBitmap(BITMAP* bitmap) const {
+  return bitmap ? ::GetObject(m_hObject, sizeof(BITMAP), bitmap) : 0;
+}
 
 CSize CBitmap::GetBitmapDimension() const {
   const QImage* image = vqgdi::BitmapImage(this);

@@ -24,13 +24,13 @@ struct ObjectData : std::enable_shared_from_this<ObjectData> {
   explicit ObjectData(ObjectKind k) : kind(k) {}
   ObjectKind kind;
   bool stock = false;
-  CGdiObject* owner = nullptr;              // the framework object, or null once it is gone
-  std::unique_ptr<CGdiObject> wrapper;      // made by FromHandle when the owner is gone
+  CGdiObject* owner = nullptr;          // the framework object, or null once it is gone
+  std::unique_ptr<CGdiObject> wrapper;  // made by FromHandle when the owner is gone
   LOGPEN pen{};
   LOGBRUSH brush{};
   LOGFONT font{};
-  std::shared_ptr<QImage> image;  // bitmaps: Format_RGB32
-  RECT region{};                  // regions: device units
+  std::shared_ptr<QImage> image;       // bitmaps: Format_RGB32
+  RECT region{};                       // regions: device units
   const void* selectedInto = nullptr;  // bitmaps: the memory DC that draws on them
   bool clearPending = false;           // bitmaps: black, but the pixels not yet cleared
 

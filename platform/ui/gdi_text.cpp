@@ -209,10 +209,8 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
   std::vector<vqgdi::TextLine> lines;
   auto addParagraph = [&](const QString& raw) {
     vqgdi::TextLine para;
-    if (format & DT_NOPREFIX)
-      para.text = raw;
-    else
-      para = vqgdi::StripPrefixes(raw, (format & DT_HIDEPREFIX) != 0);
+    if (format & DT_NOPREFIX) para.text = raw;
+    else para = vqgdi::StripPrefixes(raw, (format & DT_HIDEPREFIX) != 0);
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
       for (auto& l : layout.Wrap(para, width)) lines.push_back(std::move(l));
     } else {
@@ -230,7 +228,9 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
     for (int i = 0; i <= all.size(); ++i) {
       if (i == all.size() || all[i] == QLatin1Char('\n') || all[i] == QLatin1Char('\r')) {
         if (i < all.size() || start < all.size() || lines.empty()) addParagraph(all.mid(start, i - start));
-        if (i < all.size() && all[i] == QLatin1Char('\r') && i + 1 < all.size() && all[i + 1] == QLatin1Char('\n')) ++i;
+        if (i < all.size() && all[i] == QLatin1Char('\r') && i + 1 < all.size() &&
+            all[i + 1] == QLatin1Char('\n'))
+          ++i;
         start = i + 1;
       }
     }
@@ -254,10 +254,8 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
 
   int y0 = box.top();
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER)
-      y0 = box.top() + (box.height() - lineHeight) / 2;
-    else if (format & DT_BOTTOM)
-      y0 = box.bottom() + 1 - lineHeight;
+    if (format & DT_VCENTER) y0 = box.top() + (box.height() - lineHeight) / 2;
+    else if (format & DT_BOTTOM) y0 = box.bottom() + 1 - lineHeight;
   }
   const int answer = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))
                          ? d.LenToLogY(y0 + total - box.top())
@@ -279,10 +277,8 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const int lw = widths[i];
     int x = box.left();
-    if (format & DT_CENTER)
-      x = box.left() + (width - lw) / 2;
-    else if (format & DT_RIGHT)
-      x = box.left() + width - lw;
+    if (format & DT_CENTER) x = box.left() + (width - lw) / 2;
+    else if (format & DT_RIGHT) x = box.left() + width - lw;
     const int lineTop = y0 + static_cast<int>(i) * lineHeight;
     if (d.s.bkMode == OPAQUE && lw > 0) p.fillRect(QRect(x, lineTop, lw, lineHeight), bk);
     layout.Draw(p, x, lineTop, lines[i].text);
@@ -316,19 +312,16 @@ BOOL CDC::TextOut(int x, int y, LPCSTR text, int count) {
   if (center) dx -= lw / 2;
   if (right) dx -= lw;
   int top = dy;
-  if ((align & TA_BASELINE) == TA_BASELINE)
-    top = dy - fm.ascent();
-  else if (align & TA_BOTTOM)
-    top = dy - fm.height();
+  if ((align & TA_BASELINE) == TA_BASELINE) top = dy - fm.ascent();
+  else if (align & TA_BOTTOM) top = dy - fm.height();
   if (align & TA_UPDATECP) {
-    if (right)
-      d.s.current.x = d.UnmapX(dx);
-    else if (!center)
-      d.s.current.x = d.UnmapX(dx + lw);
+    if (right) d.s.current.x = d.UnmapX(dx);
+    else if (!center) d.s.current.x = d.UnmapX(dx + lw);
   }
   if (!d.CanDraw()) return FALSE;
   QPainter& p = *d.painter;
-  if (d.s.bkMode == OPAQUE && lw > 0) p.fillRect(QRect(dx, top, lw, fm.height()), vqgdi::ToQColor(d.s.bkColor));
+  if (d.s.bkMode == OPAQUE && lw > 0)
+    p.fillRect(QRect(dx, top, lw, fm.height()), vqgdi::ToQColor(d.s.bkColor));
   p.setFont(fe.font);
   p.setPen(vqgdi::ToQColor(d.s.textColor));
   fe.Draw(p, dx, top, s);

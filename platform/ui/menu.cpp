@@ -1,4 +1,4 @@
-#include "menu.h"
+#include "platform/ui/menu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "modal.h"
-#include "uicore.h"
-#include "uiqt.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/uicore.h"
+#include "platform/ui/uiqt.h"
 
 namespace vqui {
 namespace {
@@ -123,7 +123,8 @@ void Populate(QMenu* qm, HMENU h, HWND owner);
 // A pop-up opening: the owner updates the items (WM_INITMENUPOPUP), then the menu shows them.
 void OnShow(QMenu* qm, HMENU h, UINT index, HWND owner) {
   if (CWnd* w = CWnd::FromHandle(owner))
-    DispatchToWindow(w, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), MAKELPARAM(static_cast<WORD>(index), 0));
+    DispatchToWindow(w, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h),
+                     MAKELPARAM(static_cast<WORD>(index), 0));
   Populate(qm, h, owner);
 }
 
@@ -142,7 +143,8 @@ void Populate(QMenu* qm, HMENU h, HWND owner) {
       QMenu* sub = qm->addMenu(vqgdi::ToQString(item.text));
       HMENU sh = item.sub;
       const UINT index = static_cast<UINT>(i);
-      QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, sh, index, owner] { OnShow(sub, sh, index, owner); });
+      QObject::connect(sub, &QMenu::aboutToShow, sub,
+                       [sub, sh, index, owner] { OnShow(sub, sh, index, owner); });
       sub->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
       continue;
     }
@@ -185,7 +187,8 @@ void FillMenuBar(CMenu* menu, QMenuBar* bar, CWnd* owner) {
       QMenu* qm = bar->addMenu(vqgdi::ToQString(item.text));
       HMENU sh = item.sub;
       const UINT index = static_cast<UINT>(i);
-      QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, sh, index, ownerH] { OnShow(qm, sh, index, ownerH); });
+      QObject::connect(qm, &QMenu::aboutToShow, qm,
+                       [qm, sh, index, ownerH] { OnShow(qm, sh, index, ownerH); });
       ConnectCommands(qm, ownerH);
     } else {
       QAction* a = bar->addAction(vqgdi::ToQString(item.text));

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "object.h"
-#include "winmsg.h"
+#include "platform/ui/object.h"
+#include "platform/ui/winmsg.h"
 
 class CWnd;
 class QMenu;

@@ -1,10 +1,10 @@
-#include "modal.h"
+#include "platform/ui/modal.h"
 
 #include <QTimer>
 #include <memory>
 #include <mutex>
 
-#include "uicore.h"
+#include "platform/ui/uicore.h"
 
 namespace vqui {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "winmsg.h"
+#include "platform/ui/winmsg.h"
 
 class CWnd;
 
@@ -32,10 +32,10 @@ const char* ModalKindName(ModalKind kind);
 
 struct ModalRequest {
   ModalKind kind = ModalKind::Dialog;
-  UINT id = 0;           // template or resource id, when there is one
-  std::string text;      // the message, or a short description of the modal
+  UINT id = 0;       // template or resource id, when there is one
+  std::string text;  // the message, or a short description of the modal
   std::string caption;
-  UINT type = 0;         // message-box type (MB_ buttons and icon)
+  UINT type = 0;           // message-box type (MB_ buttons and icon)
   CWnd* window = nullptr;  // the modal window itself, when it is one of ours
 };
 
@@ -55,8 +55,8 @@ class ModalRun {
 struct ModalAnswer {
   enum class Mode { Answer, Run };
   Mode mode = Mode::Answer;
-  int result = 0;                          // Answer: what the modal answers
-  std::function<void(ModalRun&)> script;   // Run: called inside the loop once it runs
+  int result = 0;                         // Answer: what the modal answers
+  std::function<void(ModalRun&)> script;  // Run: called inside the loop once it runs
 
   static ModalAnswer Return(int result) { return ModalAnswer{Mode::Answer, result, nullptr}; }
   static ModalAnswer RunWith(std::function<void(ModalRun&)> script) {

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app.h"
-#include "modal.h"
+#include "platform/ui/app.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/uicore.h"
+#include "platform/ui/uiqt.h"
 #include "platform/win/msgbox.h"
-#include "uicore.h"
-#include "uiqt.h"
 
 namespace vqui {
 namespace {
@@ -25,7 +25,8 @@ std::vector<ButtonSpec> ButtonsOf(UINT type) {
     case MB_OKCANCEL: return {{IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}};
     case MB_ABORTRETRYIGNORE:
       return {{IDABORT, QMessageBox::Abort}, {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}};
-    case MB_YESNOCANCEL: return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}, {IDCANCEL, QMessageBox::Cancel}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}, {IDCANCEL, QMessageBox::Cancel}};
     case MB_YESNO: return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}};
     case MB_RETRYCANCEL: return {{IDRETRY, QMessageBox::Retry}, {IDCANCEL, QMessageBox::Cancel}};
     default: return {{IDOK, QMessageBox::Ok}};
@@ -54,8 +55,8 @@ int ShowOnGuiThread(HWND owner, const std::string& text, const std::string& capt
     if (!ownerWnd) ownerWnd = AfxGetMainWnd();
     QWidget* parent = OuterWidgetOf(ownerWnd);
     if (parent) parent = parent->window();
-    QMessageBox box(IconOf(type), vqgdi::ToQString(request.caption), vqgdi::ToQString(text), QMessageBox::NoButton,
-                    parent);
+    QMessageBox box(IconOf(type), vqgdi::ToQString(request.caption), vqgdi::ToQString(text),
+                    QMessageBox::NoButton, parent);
     std::vector<std::pair<QPushButton*, int>> map;
     for (const ButtonSpec& b : buttons) map.emplace_back(box.addButton(b.button), b.id);
     const size_t def = (type & MB_DEFMASK) >> 8;
@@ -75,14 +76,15 @@ int ShowOnGuiThread(HWND owner, const std::string& text, const std::string& capt
 }  // namespace
 
 void InstallMessageBoxHandler() {
-  vqwin::SetMessageBoxHandler([](HWND owner, const std::string& text, const std::string& caption, UINT type) -> int {
-    int answer = vqwin::DefaultMessageBoxAnswer(type);
-    if (!CallOnGuiThread([&] { answer = ShowOnGuiThread(owner, text, caption, type); })) {
-      // No GUI thread to show it (the application has ended): the default button answers.
-      return vqwin::DefaultMessageBoxAnswer(type);
-    }
-    return answer;
-  });
+  vqwin::SetMessageBoxHandler(
+      [](HWND owner, const std::string& text, const std::string& caption, UINT type) -> int {
+        int answer = vqwin::DefaultMessageBoxAnswer(type);
+        if (!CallOnGuiThread([&] { answer = ShowOnGuiThread(owner, text, caption, type); })) {
+          // No GUI thread to show it (the application has ended): the default button answers.
+          return vqwin::DefaultMessageBoxAnswer(type);
+        }
+        return answer;
+      });
 }
 
 }  // namespace vqui

@@ -1,4 +1,4 @@
-#include "object.h"
+#include "platform/ui/object.h"
 
 #include <cstring>
 #include <mutex>

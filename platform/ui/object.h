@@ -41,8 +41,8 @@ class CObject {
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name) \
- public:                            \
+#define DECLARE_DYNAMIC(class_name)             \
+ public:                                        \
   static const CRuntimeClass class##class_name; \
   const CRuntimeClass* GetRuntimeClass() const override;
 
@@ -50,16 +50,16 @@ class CObject {
   DECLARE_DYNAMIC(class_name)         \
   static CObject* CreateObject();
 
-#define VQ_IMPLEMENT_RUNTIMECLASS(class_name, base_name, create_fn)                                   \
+#define VQ_IMPLEMENT_RUNTIMECLASS(class_name, base_name, create_fn)                                       \
   const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
-                                                       create_fn, RUNTIME_CLASS(base_name)};           \
-  const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }      \
+                                                       create_fn, RUNTIME_CLASS(base_name)};              \
+  const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }          \
   static const vqui::RuntimeClassRegistration vq_rtc_reg_##class_name(RUNTIME_CLASS(class_name));
 
 #define IMPLEMENT_DYNAMIC(class_name, base_name) VQ_IMPLEMENT_RUNTIMECLASS(class_name, base_name, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_name)                      \
-  CObject* class_name::CreateObject() { return new class_name; }        \
+#define IMPLEMENT_DYNCREATE(class_name, base_name)               \
+  CObject* class_name::CreateObject() { return new class_name; } \
   VQ_IMPLEMENT_RUNTIMECLASS(class_name, base_name, class_name::CreateObject)
 
 #define IMPLEMENT_SERIAL(class_name, base_name, schema) IMPLEMENT_DYNCREATE(class_name, base_name)

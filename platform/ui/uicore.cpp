@@ -1,4 +1,4 @@
-#include "uicore.h"
+#include "platform/ui/uicore.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app.h"
-#include "uiqt.h"
+#include "platform/ui/app.h"
+#include "platform/ui/uiqt.h"
 
 namespace vqui {
 
@@ -144,8 +144,7 @@ class Dispatcher : public QObject {
       const int code = static_cast<QuitEvent*>(e)->exitCode;
       // Qt's exit outside its main loop would make every later local loop return at
       // once: the quit waits for the main loop instead, as a quit message would.
-      if (g_mainLoopDepth > 0)
-        QCoreApplication::exit(code);
+      if (g_mainLoopDepth > 0) QCoreApplication::exit(code);
       else {
         g_quitPending = true;
         g_quitCode = code;
@@ -167,21 +166,18 @@ class ActivityFilter : public QObject {
       case QEvent::Wheel:
       case QEvent::ContextMenu:
       case QEvent::Close:
-      case QEvent::WindowActivate:
-        g_idleArmed = true;
-        break;
-      default:
-        break;
+      case QEvent::WindowActivate: g_idleArmed = true; break;
+      default: break;
     }
     return false;
   }
 };
 
-
 void Post(PostedMessage m) {
   if (!g_guiThread.load()) return;
   // postEvent is thread-safe; the receiver lives on the GUI thread.
-  if (Dispatcher* d = g_dispatcher.load()) QCoreApplication::postEvent(d, new PostedMessageEvent(std::move(m)));
+  if (Dispatcher* d = g_dispatcher.load())
+    QCoreApplication::postEvent(d, new PostedMessageEvent(std::move(m)));
 }
 
 void OnAboutToBlock() {

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "winmsg.h"
+#include "platform/ui/winmsg.h"
 
 namespace vqui {
 

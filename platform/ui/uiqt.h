@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "gdi_qt.h"
-#include "wnd.h"
+#include "platform/ui/gdi_qt.h"
+#include "platform/ui/wnd.h"
 
 class QMenuBar;
 class QTimer;
@@ -28,8 +28,8 @@ class WindowImpl {
  public:
   CWnd* wnd = nullptr;
   HWND handle = nullptr;
-  QPointer<QWidget> outer;          // the top-level container, or the client itself
-  QPointer<ClientWidget> client;    // the client area: painting, input, children
+  QPointer<QWidget> outer;        // the top-level container, or the client itself
+  QPointer<ClientWidget> client;  // the client area: painting, input, children
   QMenuBar* menuBar = nullptr;
   CMenu* menu = nullptr;
   DWORD style = 0;
@@ -50,7 +50,7 @@ class WindowImpl {
   bool erasePending = false;
   bool inPaint = false;
   bool validated = false;  // set by BeginPaint, so a handler without one still validates
-  QRect lastClientRect;   // as last reported with WM_SIZE / WM_MOVE
+  QRect lastClientRect;    // as last reported with WM_SIZE / WM_MOVE
   // Top-level windows: the rectangle on the screen as the program placed it (and as the
   // user resized it). Window-system frames and moves do not change it, so coordinates
   // stay the same whatever the window system does.

@@ -1,4 +1,4 @@
-#include "view.h"
+#include "platform/ui/view.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app.h"
-#include "gdi.h"
-#include "gdi_qt.h"
-#include "modal.h"
-#include "uiqt.h"
-#include "wnddc.h"
+#include "platform/ui/app.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/gdi_qt.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/uiqt.h"
+#include "platform/ui/wnddc.h"
 
 // ---- CDocument ---------------------------------------------------------------------------
 
@@ -51,7 +51,8 @@ CView* CDocument::GetNextView(POSITION& rPosition) const {
     return nullptr;
   }
   CView* v = m_viewList[index - 1];
-  rPosition = index < m_viewList.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(index + 1)) : nullptr;
+  rPosition =
+      index < m_viewList.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(index + 1)) : nullptr;
   return v;
 }
 
@@ -95,11 +96,11 @@ UINT CPrintInfo::GetToPage() const {
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_PAINT()
-  ON_WM_MOUSEACTIVATE()
-  ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMessage)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_MOUSEACTIVATE()
+ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMessage)
 END_MESSAGE_MAP()
 
 CView::CView() = default;
@@ -245,10 +246,8 @@ int CView::PrintPages(QPrinter* printer, CPrintInfo* pInfo) {
     ++printed;
     if (page == 0xFFFFu) break;
   }
-  if (failed)
-    dc.AbortDoc();
-  else
-    dc.EndDoc();
+  if (failed) dc.AbortDoc();
+  else dc.EndDoc();
   OnEndPrinting(&dc, pInfo);
   dc.Detach();
   return failed ? -1 : printed;

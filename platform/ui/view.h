@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
-#include "wnd.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/wnd.h"
 
 class CDocument;
 class CView;
@@ -56,7 +56,9 @@ class CDocument : public CCmdTarget {
   const std::string& GetTitle() const { return m_strTitle; }
   virtual void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle ? lpszTitle : ""; }
   const std::string& GetPathName() const { return m_strPathName; }
-  virtual void SetPathName(LPCSTR lpszPathName, BOOL = TRUE) { m_strPathName = lpszPathName ? lpszPathName : ""; }
+  virtual void SetPathName(LPCSTR lpszPathName, BOOL = TRUE) {
+    m_strPathName = lpszPathName ? lpszPathName : "";
+  }
 
   BOOL m_bAutoDelete = TRUE;
 
@@ -89,8 +91,8 @@ struct CPrintInfo {
   CPrintInfo& operator=(const CPrintInfo&) = delete;
 
   CPrintDialog* m_pPD;
-  BOOL m_bDirect = FALSE;    // no print dialog
-  BOOL m_bPreview = FALSE;   // rendering for print preview
+  BOOL m_bDirect = FALSE;   // no print dialog
+  BOOL m_bPreview = FALSE;  // rendering for print preview
   BOOL m_bContinuePrinting = TRUE;
   UINT m_nCurPage = 1;
   UINT m_nNumPreviewPages = 1;

@@ -2,9 +2,9 @@
 // structures that travel in message parameters. No Qt here.
 #pragma once
 
+#include "platform/ui/wintypes.h"
 #include "platform/win/messaging.h"
 #include "platform/win/win32.h"
-#include "wintypes.h"
 
 using UINT_PTR = uintptr_t;
 using INT_PTR = intptr_t;
@@ -310,8 +310,13 @@ struct MSG {
 inline WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(MAKELONG(lo, hi)); }
 inline LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(MAKELONG(lo, hi)); }
 // Signed coordinates packed in an LPARAM (mouse messages, WM_CONTEXTMENU).
-inline int GET_X_LPARAM(LPARAM lp) { return static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lp)))); }
-inline int GET_Y_LPARAM(LPARAM lp) { return static_cast<int>(static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(lp)))); }
+inline int GET_X_LPARAM(LPARAM lp) {
+  return static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lp))));
+}
+inline int GET_Y_LPARAM(LPARAM lp) {
+  return static_cast<int>(static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(lp))));
+}
 inline LPARAM MAKEPOINTLPARAM(int x, int y) {
-  return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y))));
+  return static_cast<LPARAM>(
+      MAKELONG(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y))));
 }

@@ -1,4 +1,4 @@
-#include "wintypes.h"
+#include "platform/ui/wintypes.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "wnd.h"
+#include "platform/ui/wnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -17,13 +17,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app.h"
-#include "frame.h"
-#include "gdi.h"
-#include "menu.h"
-#include "uicore.h"
-#include "uiqt.h"
-#include "wnddc.h"
+#include "platform/ui/app.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/uicore.h"
+#include "platform/ui/uiqt.h"
+#include "platform/ui/wnddc.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -130,8 +130,10 @@ UINT VirtualKey(int key) {
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
   switch (key) {
     case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
     case Qt::Key_Alt: return VK_MENU;
@@ -273,8 +275,9 @@ void MouseToWindow(ClientWidget* w, QMouseEvent* e, int kind) {
   const LPARAM lp = MAKEPOINTLPARAM(pos.x(), pos.y());
   if (kind == 0 || kind == 2) {
     CWnd* top = wnd->GetTopLevelParent();
-    const LRESULT ma = DispatchToWindow(wnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top ? top->m_hWnd : nullptr),
-                                        MAKELPARAM(1 /* HTCLIENT */, static_cast<WORD>(msg)));
+    const LRESULT ma =
+        DispatchToWindow(wnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top ? top->m_hWnd : nullptr),
+                         MAKELPARAM(1 /* HTCLIENT */, static_cast<WORD>(msg)));
     if (!w->impl) return;
     if (ma == MA_ACTIVATEANDEAT || ma == 4 /* MA_NOACTIVATEANDEAT */) return;
   }
@@ -329,7 +332,8 @@ void ClientWidget::focusOutEvent(QFocusEvent* e) {
 void ClientWidget::contextMenuEvent(QContextMenuEvent* e) {
   if (!impl || !impl->wnd) return;
   LPARAM lp = MAKEPOINTLPARAM(-1, -1);
-  if (e->reason() != QContextMenuEvent::Keyboard) lp = MAKEPOINTLPARAM(e->globalPos().x(), e->globalPos().y());
+  if (e->reason() != QContextMenuEvent::Keyboard)
+    lp = MAKEPOINTLPARAM(e->globalPos().x(), e->globalPos().y());
   DispatchInput(impl->wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(impl->handle), lp);
 }
 
@@ -350,7 +354,8 @@ void SyncSizeFromQt(WindowImpl* impl) {
   impl->wnd->GetWindowRect(&wr);
   if (!impl->IsTopLevel())
     if (CWnd* parent = impl->wnd->GetParent()) parent->ScreenToClient(&wr);
-  WINDOWPOS wp{impl->handle, nullptr, wr.left, wr.top, wr.Width(), wr.Height(), SWP_NOZORDER | SWP_NOACTIVATE};
+  WINDOWPOS wp{
+      impl->handle, nullptr, wr.left, wr.top, wr.Width(), wr.Height(), SWP_NOZORDER | SWP_NOACTIVATE};
   if (now.size() == impl->lastClientRect.size()) wp.flags |= SWP_NOSIZE;
   if (now.topLeft() == impl->lastClientRect.topLeft()) wp.flags |= SWP_NOMOVE;
   impl->lastClientRect = now;
@@ -372,13 +377,9 @@ CWnd* WindowFromWidget(const QWidget* w) {
   return CWnd::FromHandle(reinterpret_cast<HWND>(v.value<qulonglong>()));
 }
 
-QWidget* ClientWidgetOf(const CWnd* w) {
-  return w && w->GetImpl() ? w->GetImpl()->client.data() : nullptr;
-}
+QWidget* ClientWidgetOf(const CWnd* w) { return w && w->GetImpl() ? w->GetImpl()->client.data() : nullptr; }
 
-QWidget* OuterWidgetOf(const CWnd* w) {
-  return w && w->GetImpl() ? w->GetImpl()->outer.data() : nullptr;
-}
+QWidget* OuterWidgetOf(const CWnd* w) { return w && w->GetImpl() ? w->GetImpl()->outer.data() : nullptr; }
 
 QImage GrabClient(CWnd* w) {
   if (!w || !w->GetImpl()) return QImage();
@@ -486,15 +487,15 @@ void CWnd::PostNcDestroy() {}
 
 BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
-  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), pContext);
 }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                    CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
-  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), lpParam);
 }
 
@@ -503,18 +504,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   vqui::EnsureApplication();
   vqui::EnsureFocusFilter();
   if (m_hWnd) return FALSE;
-  CREATESTRUCT cs{lpParam,
-                  nullptr,
-                  nIDorHMenu,
-                  hWndParent,
-                  cy,
-                  cx,
-                  y,
-                  x,
-                  static_cast<LONG>(dwStyle),
-                  lpszWindowName,
-                  lpszClassName,
-                  dwExStyle};
+  CREATESTRUCT cs{
+      lpParam,        nullptr,       nIDorHMenu, hWndParent, cy, cx, y, x, static_cast<LONG>(dwStyle),
+      lpszWindowName, lpszClassName, dwExStyle};
   if (!PreCreateWindow(cs)) {
     PostNcDestroy();
     return FALSE;
@@ -548,9 +540,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     impl->windowRect = QRect(cs.x, cs.y, w, h);
     vqui::OuterWidget::LayoutOuter(impl);
     outer->setWindowTitle(vqgdi::ToQString(impl->text));
-    outer->setProperty(vqui::kWindowProperty, QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(m_hWnd)));
+    outer->setProperty(vqui::kWindowProperty,
+                       QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(m_hWnd)));
   }
-  impl->client->setProperty(vqui::kWindowProperty, QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(m_hWnd)));
+  impl->client->setProperty(vqui::kWindowProperty,
+                            QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(m_hWnd)));
   impl->client->hide();
   if (!child) impl->client->show();  // shown with its container
   if (style & WS_DISABLED) impl->outer->setEnabled(false);
@@ -563,14 +557,13 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   }
   if (!FromHandle(self)) return FALSE;
   const QRect cr = impl->client->geometry();
-  vqui::DispatchToWindow(this, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(cr.width()), static_cast<WORD>(cr.height())));
+  vqui::DispatchToWindow(this, WM_SIZE, SIZE_RESTORED,
+                         MAKELPARAM(static_cast<WORD>(cr.width()), static_cast<WORD>(cr.height())));
   if (!FromHandle(self)) return FALSE;
   vqui::DispatchToWindow(this, WM_MOVE, 0, MAKEPOINTLPARAM(cr.x(), cr.y()));
   if (!FromHandle(self)) return FALSE;
-  if (style & WS_MAXIMIZE)
-    ShowWindow(SW_SHOWMAXIMIZED);
-  else if (style & WS_VISIBLE)
-    ShowWindow(SW_SHOW);
+  if (style & WS_MAXIMIZE) ShowWindow(SW_SHOWMAXIMIZED);
+  else if (style & WS_VISIBLE) ShowWindow(SW_SHOW);
   return FromHandle(self) != nullptr;
 }
 
@@ -697,15 +690,15 @@ const MSG* CWnd::GetCurrentMessage() {
   return &msg;
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(vqui::t_current.message, vqui::t_current.wParam, vqui::t_current.lParam); }
+LRESULT CWnd::Default() {
+  return DefWindowProc(vqui::t_current.message, vqui::t_current.wParam, vqui::t_current.lParam);
+}
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   WindowImpl* impl = m_pImpl;
   if (!impl) return 0;
   switch (message) {
-    case WM_CLOSE:
-      DestroyWindow();
-      return 0;
+    case WM_CLOSE: DestroyWindow(); return 0;
     case WM_PAINT: {
       CPaintDC dc(this);  // erases and validates
       return 0;
@@ -731,25 +724,22 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       buffer[n] = '\0';
       return n;
     }
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(impl->text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(impl->text.size());
     case WM_SETFONT:
       impl->font = reinterpret_cast<CFont*>(wParam);
       if (lParam) Invalidate();
       return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(impl->font);
-    case WM_SETREDRAW:
-      impl->redraw = wParam != 0;
-      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(impl->font);
+    case WM_SETREDRAW: impl->redraw = wParam != 0; return 0;
     case WM_WINDOWPOSCHANGED: {
       const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!wp) return 0;
       const QRect cr = impl->client ? impl->client->geometry() : QRect();
       HWND self = m_hWnd;
       if (!(wp->flags & SWP_NOSIZE))
-        vqui::DispatchToWindow(this, WM_SIZE, impl->zoomed ? SIZE_MAXIMIZED : (impl->iconic ? SIZE_MINIMIZED : SIZE_RESTORED),
-                               MAKELPARAM(static_cast<WORD>(cr.width()), static_cast<WORD>(cr.height())));
+        vqui::DispatchToWindow(
+            this, WM_SIZE, impl->zoomed ? SIZE_MAXIMIZED : (impl->iconic ? SIZE_MINIMIZED : SIZE_RESTORED),
+            MAKELPARAM(static_cast<WORD>(cr.width()), static_cast<WORD>(cr.height())));
       if (!(wp->flags & SWP_NOMOVE) && FromHandle(self))
         vqui::DispatchToWindow(this, WM_MOVE, 0, MAKEPOINTLPARAM(cr.x(), cr.y()));
       return 0;
@@ -766,8 +756,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
       if ((impl->style & WS_CHILD) && GetParent()) return GetParent()->SendMessage(message, wParam, lParam);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -795,7 +784,8 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
   auto* nm = reinterpret_cast<NMHDR*>(lParam);
   if (!nm) return FALSE;
   CWnd* ctrl = FromHandle(nm->hwndFrom);
-  if (ctrl && ctrl != this && ctrl->OnChildNotify(WM_NOTIFY, static_cast<WPARAM>(nm->idFrom), lParam, pResult))
+  if (ctrl && ctrl != this &&
+      ctrl->OnChildNotify(WM_NOTIFY, static_cast<WPARAM>(nm->idFrom), lParam, pResult))
     return TRUE;
   AFX_NOTIFY notify{pResult, nm};
   return OnCmdMsg(static_cast<UINT>(nm->idFrom), VQ_CN_NOTIFY(nm->code), &notify, nullptr);
@@ -897,10 +887,8 @@ BOOL CWnd::IsWindowVisible() const { return m_pImpl && m_pImpl->outer && m_pImpl
 BOOL CWnd::EnableWindow(BOOL bEnable) {
   if (!m_pImpl || !m_pImpl->outer) return FALSE;
   const BOOL wasDisabled = (m_pImpl->style & WS_DISABLED) ? TRUE : FALSE;
-  if (bEnable)
-    m_pImpl->style &= ~WS_DISABLED;
-  else
-    m_pImpl->style |= WS_DISABLED;
+  if (bEnable) m_pImpl->style &= ~WS_DISABLED;
+  else m_pImpl->style |= WS_DISABLED;
   m_pImpl->outer->setEnabled(bEnable != 0);
   if ((wasDisabled != 0) == (bEnable != 0)) SendMessage(WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return wasDisabled;
@@ -918,7 +906,7 @@ void CWnd::SetWindowText(LPCSTR text) {
 int CWnd::GetWindowText(LPSTR buffer, int maxCount) const {
   if (!m_hWnd) return 0;
   return static_cast<int>(const_cast<CWnd*>(this)->SendMessage(WM_GETTEXT, static_cast<WPARAM>(maxCount),
-                                                                 reinterpret_cast<LPARAM>(buffer)));
+                                                               reinterpret_cast<LPARAM>(buffer)));
 }
 
 int CWnd::GetWindowTextLength() const {
@@ -1211,7 +1199,8 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL bErase) {
   WindowImpl* impl = m_pImpl;
   if (!impl || !impl->client) return;
   const QRect all(QPoint(0, 0), impl->client->size().expandedTo(QSize(1, 1)));
-  const QRect r = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top) & all : all;
+  const QRect r =
+      rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top) & all : all;
   if (r.isEmpty()) return;
   impl->invalid += r;
   if (bErase) impl->erasePending = true;
@@ -1221,10 +1210,8 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL bErase) {
 void CWnd::ValidateRect(LPCRECT rect) {
   WindowImpl* impl = m_pImpl;
   if (!impl) return;
-  if (!rect)
-    impl->invalid = QRegion();
-  else
-    impl->invalid -= QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  if (!rect) impl->invalid = QRegion();
+  else impl->invalid -= QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
   if (impl->invalid.isEmpty()) impl->erasePending = false;
 }
 
@@ -1506,10 +1493,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
 HWND SetFocus(HWND hWnd) {
   CWnd* w = CWnd::FromHandle(hWnd);
   HWND old = vqui::g_focus;
-  if (w)
-    w->SetFocus();
-  else if (!hWnd)
-    vqui::ChangeFocus(nullptr);
+  if (w) w->SetFocus();
+  else if (!hWnd) vqui::ChangeFocus(nullptr);
   return old;
 }
 HWND GetFocus() { return vqui::g_focus; }

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "cmdtarget.h"
-#include "cmdui.h"
-#include "winmsg.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/cmdui.h"
+#include "platform/ui/winmsg.h"
 
 class CDC;
 class CFont;

@@ -1,8 +1,9 @@
-#include "wnddc.h"
+#include "platform/ui/wnddc.h"
 
-#include "uiqt.h"
+#include "platform/ui/uiqt.h"
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_ps{nullptr, FALSE, RECT{0, 0, 0, 0}}, m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
+CPaintDC::CPaintDC(CWnd* pWnd)
+    : m_ps{nullptr, FALSE, RECT{0, 0, 0, 0}}, m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
   BOOL erase = FALSE;
   QPaintDevice* device = vqui::BeginPaintDevice(pWnd, &m_ps.rcPaint, &erase);
   if (!device) return;

@@ -3,8 +3,8 @@
 // (WM_ERASEBKGND) when an erase is pending and validates the window when it ends.
 #pragma once
 
-#include "gdi.h"
-#include "wnd.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/wnd.h"
 
 struct PAINTSTRUCT {
   HDC hdc;

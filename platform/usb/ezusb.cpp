@@ -77,7 +77,8 @@ std::shared_ptr<Driver> DriverFromEnvironment() {
   std::string name = (env && *env) ? env : "libusb";
   std::shared_ptr<Driver> driver = MakeDriver(name);
   if (!driver) {
-    std::fprintf(stderr, "VQ_USB=%s is not a USB backend (sim, libusb, none); no device is used\n", name.c_str());
+    std::fprintf(stderr, "VQ_USB=%s is not a USB backend (sim, libusb, none); no device is used\n",
+                 name.c_str());
     driver = MakeNoneDriver();
   }
   return driver;
@@ -116,28 +117,27 @@ void SetDriver(std::shared_ptr<Driver> driver) {
 void Install() {
   static std::once_flag once;
   std::call_once(once, [] {
-    vqwin::RegisterDeviceNamespace(
-        kDeviceNamePrefix,
-        [](const std::string& name, DWORD, DWORD, DWORD disposition,
-           DWORD* error) -> std::shared_ptr<vqwin::KernelObject> {
-          if (!IsDeviceZero(name)) {
-            *error = ERROR_FILE_NOT_FOUND;
-            return nullptr;
-          }
-          if (disposition != OPEN_EXISTING) {
-            // A device cannot be created or truncated.
-            *error = ERROR_ACCESS_DENIED;
-            return nullptr;
-          }
-          std::shared_ptr<Driver> driver = CurrentDriver();
-          SetLastError(ERROR_SUCCESS);
-          if (!driver->Open()) {
-            DWORD e = GetLastError();
-            *error = e == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : e;
-            return nullptr;
-          }
-          return std::make_shared<DeviceHandle>(std::move(driver));
-        });
+    vqwin::RegisterDeviceNamespace(kDeviceNamePrefix,
+                                   [](const std::string& name, DWORD, DWORD, DWORD disposition,
+                                      DWORD* error) -> std::shared_ptr<vqwin::KernelObject> {
+                                     if (!IsDeviceZero(name)) {
+                                       *error = ERROR_FILE_NOT_FOUND;
+                                       return nullptr;
+                                     }
+                                     if (disposition != OPEN_EXISTING) {
+                                       // A device cannot be created or truncated.
+                                       *error = ERROR_ACCESS_DENIED;
+                                       return nullptr;
+                                     }
+                                     std::shared_ptr<Driver> driver = CurrentDriver();
+                                     SetLastError(ERROR_SUCCESS);
+                                     if (!driver->Open()) {
+                                       DWORD e = GetLastError();
+                                       *error = e == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : e;
+                                       return nullptr;
+                                     }
+                                     return std::make_shared<DeviceHandle>(std::move(driver));
+                                   });
   });
 }
 

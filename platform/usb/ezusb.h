@@ -18,12 +18,12 @@
 namespace vqusb {
 
 // Control codes of the driver's published interface.
-constexpr DWORD kIoctlVendorRequest = 0x222059;      // in: 10-byte vendor request block; out: data stage
-constexpr DWORD kIoctlGetDeviceDescriptor = 0x222004; // out: 18-byte device descriptor
-constexpr DWORD kIoctlResetPipe = 0x222035;          // in: u32 pipe number
-constexpr DWORD kIoctlStartIsoStream = 0x222078;     // in: 20-byte isochronous control block
-constexpr DWORD kIoctlStopIsoStream = 0x22207C;      // no buffers
-constexpr DWORD kIoctlReadIsoBuffer = 0x222082;      // in: 20-byte control block; out: packets + descriptors
+constexpr DWORD kIoctlVendorRequest = 0x222059;        // in: 10-byte vendor request block; out: data stage
+constexpr DWORD kIoctlGetDeviceDescriptor = 0x222004;  // out: 18-byte device descriptor
+constexpr DWORD kIoctlResetPipe = 0x222035;            // in: u32 pipe number
+constexpr DWORD kIoctlStartIsoStream = 0x222078;       // in: 20-byte isochronous control block
+constexpr DWORD kIoctlStopIsoStream = 0x22207C;        // no buffers
+constexpr DWORD kIoctlReadIsoBuffer = 0x222082;  // in: 20-byte control block; out: packets + descriptors
 
 // Device names handled by the driver start with this prefix ("\\.\Ezusb-").
 constexpr const char* kDeviceNamePrefix = "\\\\.\\Ezusb-";
@@ -80,10 +80,9 @@ struct VendorRequest {
   uint16_t index = 0;
 };
 
-
 constexpr DWORD kIsoControlBlockSize = 20;
-constexpr DWORD kIsoPacketSize = 102;       // bytes of one profile packet
-constexpr DWORD kIsoDescriptorSize = 12;    // offset u32, length u32, status u32
+constexpr DWORD kIsoPacketSize = 102;     // bytes of one profile packet
+constexpr DWORD kIsoDescriptorSize = 12;  // offset u32, length u32, status u32
 constexpr DWORD kIsoPipe = 2;
 
 // Five u32 in this order: pipe, packet size, packet count, frames per buffer, buffer count.
@@ -95,12 +94,11 @@ struct IsoControl {
   uint32_t bufferCount = 4;
 };
 
-
 // Little-endian access to byte buffers.
 inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 inline void PutU16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);

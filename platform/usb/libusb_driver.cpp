@@ -15,8 +15,8 @@ namespace vqusb {
 
 bool MapVendorRequest(const VendorRequest& r, DWORD dataLength, ControlSetup* setup) {
   if (r.direction > 1 || r.requestType > 3 || r.recipient > 3 || dataLength > 4096) return false;
-  setup->requestType = static_cast<uint8_t>((r.direction == kDirectionIn ? 0x80 : 0x00) | (r.requestType << 5) |
-                                            r.recipient);
+  setup->requestType =
+      static_cast<uint8_t>((r.direction == kDirectionIn ? 0x80 : 0x00) | (r.requestType << 5) | r.recipient);
   setup->request = r.request;
   setup->value = r.value;
   setup->index = r.index;
@@ -68,7 +68,8 @@ void LIBUSB_CALL OnIsoTransfer(libusb_transfer* t) {
         while (stream->packets.size() > stream->capacity) stream->packets.pop_front();
       }
     }
-    resubmit = stream->running && t->status != LIBUSB_TRANSFER_NO_DEVICE && t->status != LIBUSB_TRANSFER_CANCELLED;
+    resubmit =
+        stream->running && t->status != LIBUSB_TRANSFER_NO_DEVICE && t->status != LIBUSB_TRANSFER_CANCELLED;
     if (resubmit && libusb_submit_transfer(t) == 0) {
       stream->changed.notify_all();
       return;
@@ -114,8 +115,7 @@ class LibusbDriver : public Driver {
       return false;
     }
     switch (code) {
-      case kIoctlVendorRequest:
-        return Vendor(in, inLen, out, outLen, returned);
+      case kIoctlVendorRequest: return Vendor(in, inLen, out, outLen, returned);
       case kIoctlGetDeviceDescriptor: {
         if (!out || outLen == 0) return Fail(ERROR_INVALID_PARAMETER);
         DWORD n = std::min<DWORD>(outLen, kDeviceDescriptorSize);
@@ -134,16 +134,13 @@ class LibusbDriver : public Driver {
         if (!ParseIsoControl(in, inLen, &control)) return Fail(ERROR_INVALID_PARAMETER);
         return StartStream(control);
       }
-      case kIoctlStopIsoStream:
-        StopStream();
-        return true;
+      case kIoctlStopIsoStream: StopStream(); return true;
       case kIoctlReadIsoBuffer: {
         IsoControl control;
         if (!ParseIsoControl(in, inLen, &control) || !out) return Fail(ERROR_INVALID_PARAMETER);
         return ReadStream(control, static_cast<uint8_t*>(out), outLen, returned);
       }
-      default:
-        return Fail(ERROR_INVALID_FUNCTION);
+      default: return Fail(ERROR_INVALID_FUNCTION);
     }
   }
 

@@ -19,7 +19,8 @@
 
 namespace vqusb {
 
-std::shared_ptr<Driver> MakeLibusbDriver(uint16_t vendorId = kHeadVendorId, uint16_t productId = kHeadProductId);
+std::shared_ptr<Driver> MakeLibusbDriver(uint16_t vendorId = kHeadVendorId,
+                                         uint16_t productId = kHeadProductId);
 
 // The setup stage of the control transfer that carries a vendor request.
 struct ControlSetup {

@@ -32,14 +32,10 @@ std::string Printf(const char* format, ...) {
 
 bool CallMatch::Matches(const CallRecord& call) const {
   switch (kind) {
-    case Kind::Any:
-      return call.kind != CallRecord::Kind::Close;
-    case Kind::Open:
-      return call.kind == CallRecord::Kind::Open;
-    case Kind::Ioctl:
-      return call.kind == CallRecord::Kind::Ioctl;
-    case Kind::Code:
-      return call.kind == CallRecord::Kind::Ioctl && call.code == code;
+    case Kind::Any: return call.kind != CallRecord::Kind::Close;
+    case Kind::Open: return call.kind == CallRecord::Kind::Open;
+    case Kind::Ioctl: return call.kind == CallRecord::Kind::Ioctl;
+    case Kind::Code: return call.kind == CallRecord::Kind::Ioctl && call.code == code;
     case Kind::Request:
       return call.kind == CallRecord::Kind::Ioctl && call.vendor && call.request.request == request &&
              (direction < 0 || call.request.direction == direction);
@@ -66,10 +62,8 @@ bool RecordingDriver::Script(const CallRecord& call, DWORD* error) {
 void RecordingDriver::Append(CallRecord call) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (call.kind == CallRecord::Kind::Open) {
-    if (call.ok)
-      ++opens_;
-    else
-      ++failedOpens_;
+    if (call.ok) ++opens_;
+    else ++failedOpens_;
   } else if (call.kind == CallRecord::Kind::Close) {
     ++closes_;
   }
@@ -101,7 +95,8 @@ void RecordingDriver::Close() {
   Append(call);
 }
 
-bool RecordingDriver::Ioctl(DWORD code, const void* in, DWORD inLen, void* out, DWORD outLen, DWORD* returned) {
+bool RecordingDriver::Ioctl(DWORD code, const void* in, DWORD inLen, void* out, DWORD outLen,
+                            DWORD* returned) {
   CallRecord call;
   call.kind = CallRecord::Kind::Ioctl;
   call.code = code;
@@ -204,11 +199,8 @@ int RecordingDriver::Closes() const {
 std::string FormatCall(const CallRecord& call, bool withData) {
   std::string s;
   switch (call.kind) {
-    case CallRecord::Kind::Open:
-      s = "open";
-      break;
-    case CallRecord::Kind::Close:
-      return "close";
+    case CallRecord::Kind::Open: s = "open"; break;
+    case CallRecord::Kind::Close: return "close";
     case CallRecord::Kind::Ioctl:
       if (call.vendor) {
         const VendorRequest& r = call.request;
@@ -225,10 +217,8 @@ std::string FormatCall(const CallRecord& call, bool withData) {
         s = Printf("descriptor len=%u", static_cast<unsigned>(call.outLen));
         if (call.ok) s += Printf(" -> %u", static_cast<unsigned>(call.returned));
       } else if (call.code == kIoctlResetPipe) {
-        if (call.in.size() >= 4)
-          s = Printf("resetpipe %u", static_cast<unsigned>(GetU32(call.in.data())));
-        else
-          s = Printf("resetpipe in=%u", static_cast<unsigned>(call.inLen));
+        if (call.in.size() >= 4) s = Printf("resetpipe %u", static_cast<unsigned>(GetU32(call.in.data())));
+        else s = Printf("resetpipe in=%u", static_cast<unsigned>(call.inLen));
       } else if (call.code == kIoctlStartIsoStream || call.code == kIoctlReadIsoBuffer) {
         IsoControl c;
         bool parsed = ParseIsoControl(call.in.data(), static_cast<DWORD>(call.in.size()), &c);
@@ -244,8 +234,8 @@ std::string FormatCall(const CallRecord& call, bool withData) {
       } else if (call.code == kIoctlStopIsoStream) {
         s = "isostop";
       } else {
-        s = Printf("ioctl 0x%08X in=%u out=%u", static_cast<unsigned>(call.code), static_cast<unsigned>(call.inLen),
-                   static_cast<unsigned>(call.outLen));
+        s = Printf("ioctl 0x%08X in=%u out=%u", static_cast<unsigned>(call.code),
+                   static_cast<unsigned>(call.inLen), static_cast<unsigned>(call.outLen));
       }
       break;
   }

@@ -32,15 +32,15 @@ namespace vqusb {
 struct CallRecord {
   enum class Kind { Open, Close, Ioctl };
   Kind kind = Kind::Ioctl;
-  DWORD code = 0;            // control code (Ioctl)
-  bool vendor = false;       // a vendor request whose block could be read
-  VendorRequest request;     // valid when vendor
+  DWORD code = 0;         // control code (Ioctl)
+  bool vendor = false;    // a vendor request whose block could be read
+  VendorRequest request;  // valid when vendor
   DWORD inLen = 0;
-  DWORD outLen = 0;          // for a vendor request: the data length
-  std::vector<uint8_t> in;   // the input block (Ioctl)
-  std::vector<uint8_t> data; // vendor OUT: bytes sent; vendor IN: bytes answered
+  DWORD outLen = 0;           // for a vendor request: the data length
+  std::vector<uint8_t> in;    // the input block (Ioctl)
+  std::vector<uint8_t> data;  // vendor OUT: bytes sent; vendor IN: bytes answered
   bool ok = false;
-  bool injected = false;     // failed by the script
+  bool injected = false;  // failed by the script
   DWORD returned = 0;
 };
 
@@ -83,7 +83,7 @@ class RecordingDriver : public Driver {
   std::string Log(bool withData = true) const;  // Lines joined with '\n'
   void ClearLog();                              // the counters stay
 
-  int Opens() const;        // successful opens
+  int Opens() const;  // successful opens
   int FailedOpens() const;
   int Closes() const;
   int OpenNow() const { return Opens() - Closes(); }

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "platform/win/clock.h"
 
 #include <chrono>
 #include <mutex>
@@ -17,10 +17,8 @@ uint64_t RealNowMs() {
 }
 
 void RealSleepMs(uint32_t ms) {
-  if (ms == 0)
-    std::this_thread::yield();
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (ms == 0) std::this_thread::yield();
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace
@@ -52,10 +50,8 @@ void SleepMs(uint32_t ms) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_mono && g_mono->sleepMs) f = g_mono->sleepMs;
   }
-  if (f)
-    f(ms);
-  else
-    RealSleepMs(ms);
+  if (f) f(ms);
+  else RealSleepMs(ms);
 }
 
 void SetWallClock(std::function<time_t()> now) {

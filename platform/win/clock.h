@@ -7,7 +7,7 @@
 #include <ctime>
 #include <functional>
 
-#include "win32.h"
+#include "platform/win/win32.h"
 
 namespace vqwin {
 

@@ -1,4 +1,4 @@
-#include "crt.h"
+#include "platform/win/crt.h"
 
 #include <locale.h>
 

@@ -1,4 +1,4 @@
-#include "handles.h"
+#include "platform/win/handles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -93,7 +93,8 @@ void UnregisterDeviceNamespace(const std::string& prefix) {
   std::lock_guard<std::mutex> lock(r.mutex);
   r.namespaces.erase(std::remove_if(r.namespaces.begin(), r.namespaces.end(),
                                     [&](const auto& ns) {
-                                      return ns.first.size() == prefix.size() && StartsWithNoCase(ns.first, prefix);
+                                      return ns.first.size() == prefix.size() &&
+                                             StartsWithNoCase(ns.first, prefix);
                                     }),
                      r.namespaces.end());
 }
@@ -151,8 +152,8 @@ BOOL CloseHandle(HANDLE handle) {
   return TRUE;
 }
 
-BOOL DeviceIoControl(HANDLE handle, DWORD code, void* in, DWORD inLen, void* out, DWORD outLen, DWORD* returned,
-                     void*) {
+BOOL DeviceIoControl(HANDLE handle, DWORD code, void* in, DWORD inLen, void* out, DWORD outLen,
+                     DWORD* returned, void*) {
   auto object = LookupHandle(handle);
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "win32.h"
+#include "platform/win/win32.h"
 
 namespace vqwin {
 
@@ -43,8 +43,8 @@ void UnregisterDeviceNamespace(const std::string& prefix);
 }  // namespace vqwin
 
 // Opens a device by name; answers INVALID_HANDLE_VALUE (and sets the last error) on failure.
-HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, void* security, DWORD disposition,
-                  DWORD flags, HANDLE templateFile);
+HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
+                  HANDLE templateFile);
 BOOL CloseHandle(HANDLE handle);
 BOOL DeviceIoControl(HANDLE handle, DWORD code, void* in, DWORD inLen, void* out, DWORD outLen,
                      DWORD* returned, void* overlapped);

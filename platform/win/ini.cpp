@@ -1,4 +1,4 @@
-#include "ini.h"
+#include "platform/win/ini.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "crt.h"
-#include "handles.h"
+#include "platform/win/crt.h"
+#include "platform/win/handles.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ bool EqualNoCase(const std::string& a, const char* b) {
 enum class Kind { Other, Section, Key };
 
 struct Line {
-  size_t begin = 0;    // first byte of the line
-  size_t end = 0;      // first byte of the line end (CR of CRLF, or LF)
-  size_t next = 0;     // first byte after the line end
+  size_t begin = 0;  // first byte of the line
+  size_t end = 0;    // first byte of the line end (CR of CRLF, or LF)
+  size_t next = 0;   // first byte after the line end
   Kind kind = Kind::Other;
-  std::string name;    // section or key name, trimmed
-  std::string value;   // key value, trimmed and unquoted
+  std::string name;   // section or key name, trimmed
+  std::string value;  // key value, trimmed and unquoted
 };
 
 std::vector<Line> Parse(const std::string& text) {
@@ -91,7 +91,8 @@ bool ReadWhole(const char* fileName, std::string& text, DWORD& error) {
   text.clear();
   int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : (errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+    error = errno == ENOENT ? ERROR_FILE_NOT_FOUND
+                            : (errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
     return false;
   }
   char buf[65536];
@@ -185,7 +186,7 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
   DWORD used = 0;
   for (const std::string& n : names) {
     for (size_t i = 0; i <= n.size(); ++i) {  // the name and its NUL
-      if (used + 2 > size) {                   // room for the final NUL is kept
+      if (used + 2 > size) {                  // room for the final NUL is kept
         buffer[size - 2] = '\0';
         buffer[size - 1] = '\0';
         return size - 2;
@@ -308,8 +309,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
       const Line& l = lines[found];
       if (value)  // the key's line in place; its line end stays as it was
         out = text.substr(0, l.begin) + key + "=" + value + text.substr(l.end);
-      else
-        out = text.substr(0, l.begin) + text.substr(l.next);
+      else out = text.substr(0, l.begin) + text.substr(l.next);
     } else {
       if (!value) return TRUE;
       const Line& after = lines[lastKey];

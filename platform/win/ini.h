@@ -6,8 +6,8 @@
 // every other byte of the file; new lines end with CRLF. Calls are serialised process-wide.
 #pragma once
 
-#include "handles.h"  // GetLastError
-#include "win32.h"
+#include "platform/win/handles.h"  // GetLastError
+#include "platform/win/win32.h"
 
 // Copies the value (or default, trailing blanks removed) into buffer, at most size - 1
 // characters plus NUL, and answers the number copied. A null key lists the section's keys,

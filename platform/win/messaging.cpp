@@ -1,4 +1,4 @@
-#include "messaging.h"
+#include "platform/win/messaging.h"
 
 #include <mutex>
 

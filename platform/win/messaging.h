@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "win32.h"
+#include "platform/win/win32.h"
 
 constexpr UINT WM_COMMAND = 0x0111;
 

@@ -1,4 +1,4 @@
-#include "module.h"
+#include "platform/win/module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "handles.h"  // GetLastError
-#include "win32.h"
+#include "platform/win/handles.h"  // GetLastError
+#include "platform/win/win32.h"
 
 HMODULE LoadLibrary(LPCSTR name);
 BOOL FreeLibrary(HMODULE module);

@@ -1,9 +1,9 @@
-#include "msgbox.h"
+#include "platform/win/msgbox.h"
 
 #include <cstdio>
 #include <mutex>
 
-#include "cp1252.h"
+#include "platform/win/cp1252.h"
 
 namespace vqwin {
 namespace {
@@ -25,12 +25,12 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 
 int DefaultMessageBoxAnswer(UINT type) {
   static const int kButtons[][3] = {
-      {IDOK, 0, 0},                   // MB_OK
-      {IDOK, IDCANCEL, 0},            // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},   // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},        // MB_YESNOCANCEL
-      {IDYES, IDNO, 0},               // MB_YESNO
-      {IDRETRY, IDCANCEL, 0},         // MB_RETRYCANCEL
+      {IDOK, 0, 0},                  // MB_OK
+      {IDOK, IDCANCEL, 0},           // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},  // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},       // MB_YESNOCANCEL
+      {IDYES, IDNO, 0},              // MB_YESNO
+      {IDRETRY, IDCANCEL, 0},        // MB_RETRYCANCEL
   };
   const UINT kind = type & MB_TYPEMASK;
   if (kind >= sizeof kButtons / sizeof kButtons[0]) return IDOK;

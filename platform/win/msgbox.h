@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "win32.h"
+#include "platform/win/win32.h"
 
 namespace vqwin {
 

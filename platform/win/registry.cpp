@@ -1,4 +1,4 @@
-#include "registry.h"
+#include "platform/win/registry.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "cp1252.h"
+#include "platform/win/cp1252.h"
 
 namespace vqwin {
 namespace {
@@ -46,10 +46,8 @@ std::string Normalize(const std::string& path) {
     part.clear();
   };
   for (char c : path) {
-    if (c == '\\')
-      flush();
-    else
-      part += c;
+    if (c == '\\') flush();
+    else part += c;
   }
   flush();
   return out;
@@ -183,7 +181,8 @@ std::map<std::string, Key> Parse(std::string text) {
   for (size_t li = 0; li < lines.size(); ++li) {
     std::string line = Trim(lines[li]);
     // A trailing backslash continues a hex list on the next line.
-    while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos && li + 1 < lines.size())
+    while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos &&
+           li + 1 < lines.size())
       line = line.substr(0, line.size() - 1) + Trim(lines[++li]);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
@@ -230,7 +229,8 @@ bool IsPredefined(HKEY key) { return !RootName(key).empty(); }
 
 std::string RegistryFilePath() {
   if (const char* p = std::getenv("VQ_REGISTRY"); p && *p) return p;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/VantriqPC/registry.reg";
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+    return std::string(x) + "/VantriqPC/registry.reg";
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.config/VantriqPC/registry.reg";
 }

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "win32.h"
+#include "platform/win/win32.h"
 
 using REGSAM = DWORD;
 using LSTATUS = LONG;

@@ -1,8 +1,8 @@
-#include "resource.h"
+#include "platform/win/resource.h"
 
 #include <cstring>
 
-#include "module.h"
+#include "platform/win/module.h"
 
 namespace vqwin {
 namespace {

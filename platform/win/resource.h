@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "win32.h"
+#include "platform/win/win32.h"
 
 constexpr UINT RT_CURSOR = 1;
 constexpr UINT RT_BITMAP = 2;

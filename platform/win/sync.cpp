@@ -1,4 +1,4 @@
-#include "sync.h"
+#include "platform/win/sync.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -15,7 +15,8 @@ namespace {
 
 // Waits on cv until ready() holds or the timeout passes; the caller holds lock.
 template <class Ready>
-bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD timeoutMs, Ready ready) {
+bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD timeoutMs,
+               Ready ready) {
   if (timeoutMs == INFINITE) {
     cv.wait(lock, ready);
     return true;
@@ -30,10 +31,8 @@ class Event : public KernelObject {
   void Set() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_signalled = true;
-    if (m_manual)
-      m_cv.notify_all();
-    else
-      m_cv.notify_one();
+    if (m_manual) m_cv.notify_all();
+    else m_cv.notify_one();
   }
   void Reset() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -88,14 +87,10 @@ DWORD KernelThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
 // The nice value of a priority, relative to the process's own.
 int NiceOf(int priority) {
   int offset = -5;
-  if (priority <= THREAD_PRIORITY_IDLE)
-    offset = 19;
-  else if (priority <= THREAD_PRIORITY_LOWEST)
-    offset = 10;
-  else if (priority == THREAD_PRIORITY_BELOW_NORMAL)
-    offset = 5;
-  else if (priority == THREAD_PRIORITY_NORMAL)
-    offset = 0;
+  if (priority <= THREAD_PRIORITY_IDLE) offset = 19;
+  else if (priority <= THREAD_PRIORITY_LOWEST) offset = 10;
+  else if (priority == THREAD_PRIORITY_BELOW_NORMAL) offset = 5;
+  else if (priority == THREAD_PRIORITY_NORMAL) offset = 0;
   const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid())) + offset;
   return nice < -20 ? -20 : (nice > 19 ? 19 : nice);
 }
@@ -150,8 +145,12 @@ class Thread : public KernelObject {
   DWORD m_exitCode = 0;
 };
 
-std::shared_ptr<Event> EventOf(HANDLE handle) { return std::dynamic_pointer_cast<Event>(LookupHandle(handle)); }
-std::shared_ptr<Thread> ThreadOf(HANDLE handle) { return std::dynamic_pointer_cast<Thread>(LookupHandle(handle)); }
+std::shared_ptr<Event> EventOf(HANDLE handle) {
+  return std::dynamic_pointer_cast<Event>(LookupHandle(handle));
+}
+std::shared_ptr<Thread> ThreadOf(HANDLE handle) {
+  return std::dynamic_pointer_cast<Thread>(LookupHandle(handle));
+}
 
 }  // namespace
 }  // namespace vqwin
@@ -178,7 +177,8 @@ HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, LPCSTR name) {
   auto event = std::make_shared<Event>(manualReset != FALSE, initialState != FALSE);
   names[name] = event;
   // Drop entries whose events are gone, so the table does not grow with dead names.
-  for (auto it = names.begin(); it != names.end();) it = it->second.expired() ? names.erase(it) : std::next(it);
+  for (auto it = names.begin(); it != names.end();)
+    it = it->second.expired() ? names.erase(it) : std::next(it);
   SetLastError(ERROR_SUCCESS);
   return vqwin::RegisterHandle(event);
 }
@@ -196,9 +196,15 @@ BOOL WithEvent(HANDLE handle, F f) {
 }
 }  // namespace
 
-BOOL SetEvent(HANDLE event) { return WithEvent(event, [](vqwin::Event& e) { e.Set(); }); }
-BOOL ResetEvent(HANDLE event) { return WithEvent(event, [](vqwin::Event& e) { e.Reset(); }); }
-BOOL PulseEvent(HANDLE event) { return WithEvent(event, [](vqwin::Event& e) { e.Pulse(); }); }
+BOOL SetEvent(HANDLE event) {
+  return WithEvent(event, [](vqwin::Event& e) { e.Set(); });
+}
+BOOL ResetEvent(HANDLE event) {
+  return WithEvent(event, [](vqwin::Event& e) { e.Reset(); });
+}
+BOOL PulseEvent(HANDLE event) {
+  return WithEvent(event, [](vqwin::Event& e) { e.Pulse(); });
+}
 
 HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE fn, LPVOID param, DWORD, DWORD* threadId) {
   if (!fn) {

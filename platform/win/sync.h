@@ -5,8 +5,8 @@
 
 #include <mutex>
 
-#include "handles.h"
-#include "win32.h"
+#include "platform/win/handles.h"
+#include "platform/win/win32.h"
 
 // A recursive lock. The mutex lives in the struct, so a section that was never
 // initialised (or a static one) is still safe to use.

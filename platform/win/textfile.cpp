@@ -1,4 +1,4 @@
-#include "textfile.h"
+#include "platform/win/textfile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,7 +38,10 @@ std::string Describe(int cause, const std::string& fileName) {
 }  // namespace
 
 CFileException::CFileException(int cause, LONG osError, const std::string& fileName)
-    : std::runtime_error(Describe(cause, fileName)), m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {}
+    : std::runtime_error(Describe(cause, fileName)),
+      m_cause(cause),
+      m_lOsError(osError),
+      m_strFileName(fileName) {}
 
 BOOL CFileException::GetErrorMessage(LPSTR buffer, UINT maxChars, UINT* helpContext) const {
   if (helpContext) *helpContext = 0;
@@ -132,7 +135,9 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
   return TRUE;
 }
 
-void CFile::ThrowErrno(int error) const { throw CFileException(CFileException::CauseFromErrno(error), error, m_path); }
+void CFile::ThrowErrno(int error) const {
+  throw CFileException(CFileException::CauseFromErrno(error), error, m_path);
+}
 
 size_t CFile::RawRead(char* data, size_t size) {
   if (m_fd < 0) throw CFileException(CFileException::invalidFile, -1, m_path);
@@ -159,7 +164,9 @@ void CFile::RawWrite(const char* data, size_t size) {
   }
 }
 
-UINT CFile::Read(void* buffer, UINT count) { return static_cast<UINT>(RawRead(static_cast<char*>(buffer), count)); }
+UINT CFile::Read(void* buffer, UINT count) {
+  return static_cast<UINT>(RawRead(static_cast<char*>(buffer), count));
+}
 
 void CFile::Write(const void* buffer, UINT count) { RawWrite(static_cast<const char*>(buffer), count); }
 
@@ -251,8 +258,7 @@ void CStdioFile::FlushWrite() {
 }
 
 void CStdioFile::DropRead() {
-  if (m_inLen > m_inPos && m_fd >= 0)
-    ::lseek(m_fd, -static_cast<off_t>(m_inLen - m_inPos), SEEK_CUR);
+  if (m_inLen > m_inPos && m_fd >= 0) ::lseek(m_fd, -static_cast<off_t>(m_inLen - m_inPos), SEEK_CUR);
   m_inPos = m_inLen = 0;
 }
 

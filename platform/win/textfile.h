@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "win32.h"
+#include "platform/win/win32.h"
 
 using ULONGLONG = uint64_t;
 using LONGLONG = int64_t;
@@ -71,12 +71,12 @@ class CFile {
 
   // modeCreate truncates unless modeNoTruncate; answers FALSE (filling *error) on failure.
   virtual BOOL Open(LPCSTR fileName, UINT openFlags, CFileException* error = nullptr);
-  virtual UINT Read(void* buffer, UINT count);            // fewer bytes at the end; throws on error
-  virtual void Write(const void* buffer, UINT count);     // throws on error
-  virtual void Flush();                                   // throws on error
-  virtual void Close();                                   // throws on error; harmless when closed
-  virtual void Abort();                                   // closes, never throws
-  virtual ULONGLONG Seek(LONGLONG offset, UINT from);    // throws badSeek
+  virtual UINT Read(void* buffer, UINT count);         // fewer bytes at the end; throws on error
+  virtual void Write(const void* buffer, UINT count);  // throws on error
+  virtual void Flush();                                // throws on error
+  virtual void Close();                                // throws on error; harmless when closed
+  virtual void Abort();                                // closes, never throws
+  virtual ULONGLONG Seek(LONGLONG offset, UINT from);  // throws badSeek
   void SeekToBegin() { Seek(0, begin); }
   ULONGLONG SeekToEnd() { return Seek(0, end); }
   virtual ULONGLONG GetPosition() const;
@@ -124,7 +124,7 @@ class CStdioFile : public CFile {
 
  private:
   bool Text() const { return (m_flags & typeBinary) == 0; }
-  int GetByte();   // next raw byte or -1; text mode stops at 0x1A
+  int GetByte();  // next raw byte or -1; text mode stops at 0x1A
   int PeekByte();
   void FlushWrite();
   void DropRead();

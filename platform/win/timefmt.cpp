@@ -1,10 +1,10 @@
-#include "timefmt.h"
+#include "platform/win/timefmt.h"
 
 #include <locale.h>
 
 #include <vector>
 
-#include "clock.h"
+#include "platform/win/clock.h"
 
 namespace vqwin {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "win32.h"
+#include "platform/win/win32.h"
 
 namespace vqwin {
 // strftime of a broken-down time in the C locale (no length limit); "" for a null format.

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/VQDeviceLock.h"
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 #include "hwlink/hwlink.h"
 #include "platform/usb/ezusb.h"
 #include "platform/win/module.h"
@@ -47,12 +47,9 @@ class StartedUsbDevice : public VQUsbDevice {
 
     const std::string detName = Text(det, VQDetectorRecord::kName, VQDetectorRecord::kNameSize);
     int detType = hwl::LoadAt<int16_t>(det, VQDetectorRecord::kType);
-    if (detName.find("silicon") != std::string::npos)
-      detType = 1;
-    else if (detName.find("germanium") != std::string::npos)
-      detType = 2;
-    else if (detName.find("pyro") != std::string::npos)
-      detType = 3;
+    if (detName.find("silicon") != std::string::npos) detType = 1;
+    else if (detName.find("germanium") != std::string::npos) detType = 2;
+    else if (detName.find("pyro") != std::string::npos) detType = 3;
 
     double wavelength = 0.0, clipLow = 0.0, clipHigh = 0.0;
     int plane = 0, weights = 0, delay = 0, gain = 0, width = 0;
@@ -77,8 +74,8 @@ class StartedUsbDevice : public VQUsbDevice {
     owner.GetHeadInfo(sName, sType, sSerial);
     owner.GetLensInfo(lName, lType, lSerial, lMin, lMax);
     owner.GetDetectorInfo(dName, dType, dSerial, dMin, dMax);
-    const bool same = sSerial == headSerial && lSerial == lensSerial && dSerial == detSerial && sName == headName &&
-                      lName == lensName && dName == detName && lType == lensType;
+    const bool same = sSerial == headSerial && lSerial == lensSerial && dSerial == detSerial &&
+                      sName == headName && lName == lensName && dName == detName && lType == lensType;
     if (!same) {
       if (detType == 1) wavelength = 632.8, gain = std::min(gain, 12);
       if (detType == 2) wavelength = 1064.0, gain = std::min(gain, 9);
@@ -91,8 +88,7 @@ class StartedUsbDevice : public VQUsbDevice {
 
     // Slot names, the current lens, the slot lists.
     VQHeadInfo names;
-    names.currentLensName =
-        Text(head, VQHeadRecord::kCurrentLensName, VQHeadRecord::kCurrentLensNameSize);
+    names.currentLensName = Text(head, VQHeadRecord::kCurrentLensName, VQHeadRecord::kCurrentLensNameSize);
     names.currentDetectorName =
         Text(head, VQHeadRecord::kCurrentDetectorName, VQHeadRecord::kCurrentDetectorNameSize);
     for (int i = 0; i < 3; ++i) {
@@ -103,7 +99,8 @@ class StartedUsbDevice : public VQUsbDevice {
     const double reference = hwl::LoadAt<double>(lens, 204) + hwl::LoadAt<double>(lens, 212) +
                              hwl::LoadAt<double>(lens, 228) + hwl::LoadAt<double>(head, 184);
     auto setLens = [&] {
-      owner.SetLensInfo(lensName, lensType, lensSerial, hwl::LoadAt<float>(lens, VQLensRecord::kMinWavelength),
+      owner.SetLensInfo(lensName, lensType, lensSerial,
+                        hwl::LoadAt<float>(lens, VQLensRecord::kMinWavelength),
                         hwl::LoadAt<float>(lens, VQLensRecord::kMaxWavelength), reference);
     };
     setLens();
@@ -112,7 +109,8 @@ class StartedUsbDevice : public VQUsbDevice {
                                         [&](const VQLensInfo& e, int i) { owner.SetLensSlot(e, i); });
     ReadSlots<VQDetectorRecord, VQDetectorInfo>(
         vqxREAD_DETECTOR_SLOT, VQDetectorRecord::kType, VQDetectorRecord::kMinWavelength,
-        VQDetectorRecord::kMaxWavelength, [&](const VQDetectorInfo& e, int i) { owner.SetDetectorSlot(e, i); });
+        VQDetectorRecord::kMaxWavelength,
+        [&](const VQDetectorInfo& e, int i) { owner.SetDetectorSlot(e, i); });
 
     // The wavelength the operator would confirm.
     if (m_wavelength > 0.0) wavelength = m_wavelength;
@@ -132,7 +130,8 @@ class StartedUsbDevice : public VQUsbDevice {
     setLens();
     owner.SetHeadInfo(headName, hwl::LoadAt<int16_t>(head, VQHeadRecord::kType), headSerial,
                       hwl::LoadAt<double>(head, VQHeadRecord::kScanStep));
-    owner.SetDetectorInfo(detName, detType, detSerial, hwl::LoadAt<float>(det, VQDetectorRecord::kMinWavelength),
+    owner.SetDetectorInfo(detName, detType, detSerial,
+                          hwl::LoadAt<float>(det, VQDetectorRecord::kMinWavelength),
                           hwl::LoadAt<float>(det, VQDetectorRecord::kMaxWavelength));
 
     SetOpen(1);

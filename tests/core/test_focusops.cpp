@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/VQSystem.h"
-#include "test_system_fakes.h"
+#include "tests/core/test_system_fakes.h"
 
 namespace {
 
@@ -159,10 +159,19 @@ TEST_F(FocusOps, MoveLensTargets) {
     int base;
   };
   const Case cases[] = {
-      {800, 800, 0, 800},   {1600, 1600, 0, 1600}, {1601, 1, 1, 1},       {3200, 1600, 1, 1600},
-      {0, 0, 0, 0},         {-1, 700, 0, 700},     {-2, 200, 1, 200},     {-3, 900, 1, 900},
-      {-4, 800, 0, 800},    {3201, -1, 0, 0},      {-5, -1, 0, 0},
-      {-7, -1, 0, 0},       {std::numeric_limits<int>::min(), -1, 0, 0},
+      {800, 800, 0, 800},
+      {1600, 1600, 0, 1600},
+      {1601, 1, 1, 1},
+      {3200, 1600, 1, 1600},
+      {0, 0, 0, 0},
+      {-1, 700, 0, 700},
+      {-2, 200, 1, 200},
+      {-3, 900, 1, 900},
+      {-4, 800, 0, 800},
+      {3201, -1, 0, 0},
+      {-5, -1, 0, 0},
+      {-7, -1, 0, 0},
+      {std::numeric_limits<int>::min(), -1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);

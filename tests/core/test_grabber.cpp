@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/VQSystem.h"
-#include "test_system_fakes.h"
+#include "tests/core/test_system_fakes.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "core/VQDeviceLock.h"
 #include "hwlink/hwlink.h"
-#include "test_system_fakes.h"
 #include "tests/core/support_sim.h"
+#include "tests/core/test_system_fakes.h"
 
 namespace {
 
@@ -103,7 +103,8 @@ TEST_F(LiveOnSim, FocusRunGivesTheLibrarysResults) {
     const int segment = data.Get<int32_t>(2096 + 4 * k);
     EXPECT_EQ(segment * VQLENS_SEGMENT + data.Get<int32_t>(2084 + 4 * k), points.waistLocation[k]);
     EXPECT_EQ(segment, points.segment[k]);
-    for (int i = 0; i < VQFOCUS_POINTS; ++i) largest = std::max<double>(largest, points.external[k][2 * i + 1]);
+    for (int i = 0; i < VQFOCUS_POINTS; ++i)
+      largest = std::max<double>(largest, points.external[k][2 * i + 1]);
   }
   EXPECT_EQ(data.Get<uint16_t>(4 + 2 * 100), points.widthX[100]);
   EXPECT_EQ(data.Get<float>(2108 + 4 * 201), points.external[0][201]);
@@ -112,8 +113,8 @@ TEST_F(LiveOnSim, FocusRunGivesTheLibrarysResults) {
   EXPECT_EQ(largest, externalScale);
   double internalLimit = -1, smallest = -1;
   s.GetPropScaleLimits(internalLimit, smallest);
-  EXPECT_EQ(static_cast<double>(static_cast<float>(
-                std::min({results.ext2Wo[0], results.ext2Wo[1], results.ext2Wo[2]}))),
+  EXPECT_EQ(static_cast<double>(
+                static_cast<float>(std::min({results.ext2Wo[0], results.ext2Wo[1], results.ext2Wo[2]}))),
             smallest);
   const headsim::Truth truth = sim.Sim()->GetTruth();
   EXPECT_NEAR(truth.external[0].m2, results.m2[VQAXIS_X], 0.05 * truth.external[0].m2);

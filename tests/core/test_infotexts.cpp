@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/VQSystem.h"
-#include "test_system_fakes.h"
+#include "tests/core/test_system_fakes.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ TEST(InfoTexts, EveryItemOfAConfiguredDataSet) {
     int item;
     const char* text;
   };
-  const Case cases[] = {{1, "H123"},     {2, "A"},          {3, "Doublet"},   {4, "L9"},
-                        {5, "800.0"},    {6, "1800.0"},     {7, "Germanium"}, {8, "D7"},
-                        {9, "632.8"},    {10, "13.5"},      {11, "86.5"},     {12, "Sp.Wts.On"},
-                        {13, "-1"},      {14, "OK"},        {15, "25.40"},    {16, " B"},
-                        {17, "9600"},    {0, "<unchanged>"}, {18, "<unchanged>"}};
+  const Case cases[] = {{1, "H123"},  {2, "A"},           {3, "Doublet"},     {4, "L9"},
+                        {5, "800.0"}, {6, "1800.0"},      {7, "Germanium"},   {8, "D7"},
+                        {9, "632.8"}, {10, "13.5"},       {11, "86.5"},       {12, "Sp.Wts.On"},
+                        {13, "-1"},   {14, "OK"},         {15, "25.40"},      {16, " B"},
+                        {17, "9600"}, {0, "<unchanged>"}, {18, "<unchanged>"}};
   for (const Case& c : cases) EXPECT_EQ(c.text, Info(s, c.item)) << c.item;
 }
 
@@ -54,7 +54,7 @@ TEST(InfoTexts, NumbersTakeAPointInEveryLocale) {
   float step = 2.0f;
   s.SetWavelength(632.8, &step, 0);
   const std::pair<int, const char*> cases[] = {{5, "400.3"}, {6, "1100.0"}, {9, "632.8"},
-                                               {10, "16.0"},  {11, "84.0"},  {15, "25.40"}};
+                                               {10, "16.0"}, {11, "84.0"},  {15, "25.40"}};
   for (const auto& c : cases) EXPECT_EQ(c.second, Info(s, c.first)) << c.first;
   std::setlocale(LC_ALL, old.c_str());
 }
@@ -66,10 +66,7 @@ TEST(InfoTexts, LensNameShortening) {
     const char* item16;
   };
   const Case cases[] = {
-      {"A B C", "A", " B"},
-      {"Singlet 25 mm F4", "Singlet 25", " mm"},
-      {"Lens", "", ""},
-      {"A B  ", "", "A"},
+      {"A B C", "A", " B"}, {"Singlet 25 mm F4", "Singlet 25", " mm"}, {"Lens", "", ""}, {"A B  ", "", "A"},
       {"", "", ""},
   };
   for (const Case& c : cases) {
@@ -86,7 +83,8 @@ TEST(InfoTexts, DetectorTypeLensTypeAndDefaults) {
     int type;
     const char* text;
   };
-  for (Case c : {Case{1, "Silicon"}, Case{3, "Pyroelectric"}, Case{0, "<unchanged>"}, Case{-1, "<unchanged>"}}) {
+  for (Case c :
+       {Case{1, "Silicon"}, Case{3, "Pyroelectric"}, Case{0, "<unchanged>"}, Case{-1, "<unchanged>"}}) {
     s.SetDetectorInfo("", c.type, "", 0, 0);
     EXPECT_EQ(c.text, Info(s, 7)) << c.type;
   }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/VQSystem.h"
-#include "test_system_fakes.h"
+#include "tests/core/test_system_fakes.h"
 
 namespace {
 
@@ -160,11 +160,8 @@ TEST_F(LiveValues, BeamInRangeBoundary) {
     int inRange;
   };
   const Case cases[] = {
-      {{limit, 0, 0, 11000}, 1},
-      {{0, -limit, limit - 1, 0}, 1},
-      {{above, 0, 0, 0}, 0},
-      {{0, 0, 0, -above}, 0},
-      {{8000, 8000, 0, 0}, 0},  // the radius counts, not each co-ordinate
+      {{limit, 0, 0, 11000}, 1}, {{0, -limit, limit - 1, 0}, 1}, {{above, 0, 0, 0}, 0},
+      {{0, 0, 0, -above}, 0},    {{8000, 8000, 0, 0}, 0},  // the radius counts, not each co-ordinate
   };
   for (const Case& c : cases) {
     Deliver(c.p, kCentred);

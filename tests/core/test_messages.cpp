@@ -27,11 +27,12 @@ class Messages : public testing::Test {
     appKey = std::make_unique<VQAppRegKey>();
     SetProgramKeySource([this] { return appKey->GetOpenKey(); });
     ResetLoggingMasks();
-    oldHandler = vqwin::SetMessageBoxHandler([this](HWND, const std::string& text, const std::string&, UINT type) {
-      shown.push_back(text);
-      types.push_back(type);
-      return answer;
-    });
+    oldHandler =
+        vqwin::SetMessageBoxHandler([this](HWND, const std::string& text, const std::string&, UINT type) {
+          shown.push_back(text);
+          types.push_back(type);
+          return answer;
+        });
   }
   void TearDown() override {
     CloseLogFile();
@@ -45,8 +46,9 @@ class Messages : public testing::Test {
   void SetLogging(const std::string& folderLine, unsigned mask) {
     char line[64];
     std::snprintf(line, sizeof line, "\"Options\"=dword:%08x\r\n", mask);
-    TempDir::Write(registry, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brisvane\\Vantriq PC\\Logging]\r\n" +
-                                 folderLine + line);
+    TempDir::Write(registry,
+                   "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brisvane\\Vantriq PC\\Logging]\r\n" +
+                       folderLine + line);
   }
   // The log's lines without their time stamps.
   std::string LoggedTexts(const std::string& file) {
@@ -88,11 +90,11 @@ TEST_F(Messages, FlagsAndMaskDecideShowingAndLogging) {
       {0x80000000u, 0xFFFFFFFFu, true, false, IDYES},  // show only, whatever the mask
       {0xC0000000u, 0x40000000u, true, true, IDYES},
       {0xC0000000u, 0x00000000u, true, false, IDYES},
-      {0x40000000u, 0x40000000u, false, true, 0},      // logged without being shown
-      {0x40000000u, 0x80000000u, false, false, 0},     // the mask misses bit 30 and 31 is not set
-      {0xC0000000u, 0x80000000u, true, true, IDYES},   // the whole word meets the mask
+      {0x40000000u, 0x40000000u, false, true, 0},     // logged without being shown
+      {0x40000000u, 0x80000000u, false, false, 0},    // the mask misses bit 30 and 31 is not set
+      {0xC0000000u, 0x80000000u, true, true, IDYES},  // the whole word meets the mask
       {0x40000001u, 0x00000001u, false, true, 0},
-      {0x00000001u, 0xFFFFFFFFu, false, false, 0},     // bit 30 is needed to log
+      {0x00000001u, 0xFFFFFFFFu, false, false, 0},  // bit 30 is needed to log
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -121,7 +123,8 @@ TEST_F(Messages, FlagsAndMaskDecideShowingAndLogging) {
     EXPECT_EQ(ShowMessage(59999, MB_OKCANCEL, VQMSG_NOHELP, c.flags), c.result) << std::hex << c.flags;
     EXPECT_EQ(shown.size(), c.shown ? 1u : 0u) << std::hex << c.flags;
     CloseLogFile();
-    EXPECT_EQ(Lines(TempDir::Read(logFile)).size(), c.logged ? 1u : 0u) << std::hex << c.flags << " " << c.mask;
+    EXPECT_EQ(Lines(TempDir::Read(logFile)).size(), c.logged ? 1u : 0u)
+        << std::hex << c.flags << " " << c.mask;
   }
 }
 

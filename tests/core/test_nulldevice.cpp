@@ -34,8 +34,8 @@ struct OutArgs {
     return text == fresh.text && std::memcmp(f, fresh.f, sizeof f) == 0 && position == fresh.position &&
            std::memcmp(profile, fresh.profile, sizeof profile) == 0 && points.basePosition == 5 &&
            points.widthX[0] == 9 && points.waistLocation[0] == -1 && results.m2[0] == 1.25 &&
-           results.focalLength == 0.0 && secMom.raw[0] == 42 && secMom.width == 3 && secMom.adjusted[0] == 0 &&
-           step == fresh.step;
+           results.focalLength == 0.0 && secMom.raw[0] == 42 && secMom.width == 3 &&
+           secMom.adjusted[0] == 0 && step == fresh.step;
   }
 };
 
@@ -50,7 +50,8 @@ TEST(NullDeviceTest, EveryOperationAnswersItsFixedCodeAndTouchesNothing) {
       {0, 2, [](VQDevice& d, OutArgs& o) { return d.GetDllVersion(o.text); }},
       {1, 2, [](VQDevice& d, OutArgs& o) { return d.GetAzimuth(&o.f[0]); }},
       {2, 2, [](VQDevice& d, OutArgs& o) { return d.GetPositions(&o.f[0], &o.f[1], &o.f[2], &o.f[3]); }},
-      {3, 2, [](VQDevice& d, OutArgs& o) { return d.GetScaledPositions(&o.f[0], &o.f[1], &o.f[2], &o.f[3]); }},
+      {3, 2,
+       [](VQDevice& d, OutArgs& o) { return d.GetScaledPositions(&o.f[0], &o.f[1], &o.f[2], &o.f[3]); }},
       {4, 2, [](VQDevice& d, OutArgs& o) { return d.GetProfile(o.profile); }},
       {5, 2, [](VQDevice& d, OutArgs& o) { return d.GetPower(&o.f[0]); }},
       {6, 2, [](VQDevice& d, OutArgs& o) { return d.GetFocalLength(&o.f[0]); }},

@@ -12,7 +12,7 @@
 #include "core/VQSystem.h"
 #include "platform/win/module.h"
 #include "platform/win/msgbox.h"
-#include "test_system_fakes.h"
+#include "tests/core/test_system_fakes.h"
 #include "tests/platform_win/temp_dir.h"
 
 namespace {
@@ -71,23 +71,62 @@ TEST_F(SettingsFile, NoFileGivesTheDefaultsAndTheSaveWritesTheWrittenKeysOnly) {
   EXPECT_EQ(0, v);
 
   s.SaveSettings();
-  const std::vector<std::string> expected = {
-      "Head.Serial=", "Head.Type=-1", "Head.Name=", "Lens.Serial=", "Lens.Type=-1", "Lens.Name=",
-      "Lens.MinWavelength=-1.000", "Lens.MaxWavelength=-1.000", "Detector.Serial=", "Detector.Type=-1",
-      "Detector.Name=", "Detector.MinWavelength=-1.000", "Detector.MaxWavelength=-1.000",
-      "Global.Wavelength=-1.000", "Global.LoClip=0.160", "Global.HiClip=0.840", "Global.WidthAdjustFactor=1.000",
-      "Global.KEType=0", "Global.KEConversionFactor=0.000", "Global.SpecialWeights=0", "Global.MSQRD=1",
-      "Global.PlotColor=16777215", "Global.BkgndColor=0", "Global.XColor=255", "Global.YColor=65535",
-      "Global.RColor=16776960", "Global.Font=Tahoma", "Global.SleepModeTimer=0",
-      "AlignmentPlot.PropertyPaneWidth=300", "AlignmentPlot.PropertyPaneHeight=400", "ProfilePlot.PlaneSelected=0",
-      "ProfilePlot.Show=0", "PowerDensityPlot.Show=0", "Options.RememberToDialog=1",
-      "Options.AzimuthWarningDialog=1", "Options.SpWtsWarningDialog=1", "Options.BeepPowerDensityMax=1",
-      "Options.ColorsWarning=1", "Options.FocusConfirm=1", "Options.Resolution=1",
-      "Propagation.PropertyPaneWidth=300", "Propagation.PropertyPaneHeight=400", "Propagation.3DSelect=0",
-      "Propagation.Cursor=0", "Pointing.Mode=2", "Pointing.Option=1", "Pointing.Filter=0",
-      "Pointing.PropertyPaneWidth=300", "Pointing.PropertyPaneHeight=400", "SecMom.PropertyPaneWidth=300",
-      "SecMom.PropertyPaneHeight=400", "SecMom.NoiseClip=0", "SecMom.TruncSize=0", "SecMom.BkgndSub=0",
-      "SecMom.DiameterSelect=1", "SecMom.ProfileSelect=1"};
+  const std::vector<std::string> expected = {"Head.Serial=",
+                                             "Head.Type=-1",
+                                             "Head.Name=",
+                                             "Lens.Serial=",
+                                             "Lens.Type=-1",
+                                             "Lens.Name=",
+                                             "Lens.MinWavelength=-1.000",
+                                             "Lens.MaxWavelength=-1.000",
+                                             "Detector.Serial=",
+                                             "Detector.Type=-1",
+                                             "Detector.Name=",
+                                             "Detector.MinWavelength=-1.000",
+                                             "Detector.MaxWavelength=-1.000",
+                                             "Global.Wavelength=-1.000",
+                                             "Global.LoClip=0.160",
+                                             "Global.HiClip=0.840",
+                                             "Global.WidthAdjustFactor=1.000",
+                                             "Global.KEType=0",
+                                             "Global.KEConversionFactor=0.000",
+                                             "Global.SpecialWeights=0",
+                                             "Global.MSQRD=1",
+                                             "Global.PlotColor=16777215",
+                                             "Global.BkgndColor=0",
+                                             "Global.XColor=255",
+                                             "Global.YColor=65535",
+                                             "Global.RColor=16776960",
+                                             "Global.Font=Tahoma",
+                                             "Global.SleepModeTimer=0",
+                                             "AlignmentPlot.PropertyPaneWidth=300",
+                                             "AlignmentPlot.PropertyPaneHeight=400",
+                                             "ProfilePlot.PlaneSelected=0",
+                                             "ProfilePlot.Show=0",
+                                             "PowerDensityPlot.Show=0",
+                                             "Options.RememberToDialog=1",
+                                             "Options.AzimuthWarningDialog=1",
+                                             "Options.SpWtsWarningDialog=1",
+                                             "Options.BeepPowerDensityMax=1",
+                                             "Options.ColorsWarning=1",
+                                             "Options.FocusConfirm=1",
+                                             "Options.Resolution=1",
+                                             "Propagation.PropertyPaneWidth=300",
+                                             "Propagation.PropertyPaneHeight=400",
+                                             "Propagation.3DSelect=0",
+                                             "Propagation.Cursor=0",
+                                             "Pointing.Mode=2",
+                                             "Pointing.Option=1",
+                                             "Pointing.Filter=0",
+                                             "Pointing.PropertyPaneWidth=300",
+                                             "Pointing.PropertyPaneHeight=400",
+                                             "SecMom.PropertyPaneWidth=300",
+                                             "SecMom.PropertyPaneHeight=400",
+                                             "SecMom.NoiseClip=0",
+                                             "SecMom.TruncSize=0",
+                                             "SecMom.BkgndSub=0",
+                                             "SecMom.DiameterSelect=1",
+                                             "SecMom.ProfileSelect=1"};
   EXPECT_EQ(expected, Keys());
 }
 
@@ -192,9 +231,10 @@ TEST_F(SettingsFile, RoundTrip) {
   EXPECT_EQ(1353, get(&VQSystem::GetDelay));
   EXPECT_EQ(1, get(&VQSystem::GetProfileShow));
   EXPECT_EQ(1, get(&VQSystem::GetPowerDensityShow));
-  for (auto option : {&VQSystem::GetRememberToDialog, &VQSystem::GetAzimuthWarning, &VQSystem::GetSpWtsWarning,
-                      &VQSystem::GetBeepPowerDensityMax, &VQSystem::GetColorsWarning, &VQSystem::GetFocusConfirm,
-                      &VQSystem::GetResolutionCheck}) {
+  for (auto option :
+       {&VQSystem::GetRememberToDialog, &VQSystem::GetAzimuthWarning, &VQSystem::GetSpWtsWarning,
+        &VQSystem::GetBeepPowerDensityMax, &VQSystem::GetColorsWarning, &VQSystem::GetFocusConfirm,
+        &VQSystem::GetResolutionCheck}) {
     EXPECT_EQ(0, get(option));
   }
   r.GetPropPaneSize(w, h);
@@ -296,7 +336,8 @@ TEST_F(SettingsFile, ValuesAsRead) {
       {"[Global]\r\nLiveDataAverage=0\r\n", average, "1", ""},
       {"[Detector]\r\nType=2\r\n", ints(&VQSystem::GetGain), "9", ""},
       {"[Detector]\r\nType=3\r\n[ProfilePlot]\r\nPlaneSelected=0\r\n", ints(&VQSystem::GetPinhole), "4", ""},
-      {"[ProfilePlot]\r\nPlaneSelected=5\r\n", ints(&VQSystem::GetPinhole), "-12345", "ProfilePlot.PlaneSelected=5"},
+      {"[ProfilePlot]\r\nPlaneSelected=5\r\n", ints(&VQSystem::GetPinhole), "-12345",
+       "ProfilePlot.PlaneSelected=5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini);

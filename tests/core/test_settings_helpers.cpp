@@ -52,9 +52,21 @@ TEST_F(SettingsHelpers, ProgramDirectoryAndSettingsFile) {
 }
 
 TEST_F(SettingsHelpers, SectionNames) {
-  const char* const names[] = {"",       "Lens",     "Head",   "Detector",      "Global",
-                               "AlignmentPlot", "ProfilePlot", "PowerDensityPlot", "WindowSettings",
-                               "Options", "Propagation", "Pointing", "SecMom", "Tip", ""};
+  const char* const names[] = {"",
+                               "Lens",
+                               "Head",
+                               "Detector",
+                               "Global",
+                               "AlignmentPlot",
+                               "ProfilePlot",
+                               "PowerDensityPlot",
+                               "WindowSettings",
+                               "Options",
+                               "Propagation",
+                               "Pointing",
+                               "SecMom",
+                               "Tip",
+                               ""};
   for (int i = 0; i <= 14; ++i) EXPECT_EQ(IniSectionName(i), names[i]) << i;
   EXPECT_EQ(IniSectionName(-1), "");
 }
@@ -93,15 +105,11 @@ TEST_F(SettingsHelpers, ReadConversionsAndMissingKeys) {
     double d;
   };
   const Case cases[] = {
-      {"A", 1, 12, 12.0},
-      {"B", 1, 0, 0.0},
-      {"C", 1, 0, 0.0},
-      {"D", 1, 0, 0.0},
-      {"E", 1, 0, 0.0},
-      {"F", 1, 1, 1.7976931348623157e308},
+      {"A", 1, 12, 12.0},      {"B", 1, 0, 0.0},
+      {"C", 1, 0, 0.0},        {"D", 1, 0, 0.0},
+      {"E", 1, 0, 0.0},        {"F", 1, 1, 1.7976931348623157e308},
       {"G", 0, 77, 7.5},  // empty: the caller's value stays
-      {"H", 1, -2, -25.0},
-      {"I", 1, 2147483647, 99999999999.0},
+      {"H", 1, -2, -25.0},     {"I", 1, 2147483647, 99999999999.0},
       {"Missing", 0, 77, 7.5},
   };
   for (const Case& c : cases) {
@@ -136,10 +144,12 @@ TEST_F(SettingsHelpers, WriteFailureIsAnswered) {
 }
 
 TEST_F(SettingsHelpers, RegistryReadersThroughTheProgramKey) {
-  WriteRegistry(std::string(kProductKey) + "\"Company\"=\"Brisvane Optics\"\r\n\"HomePage\"=\"http://example.com/vq\"\r\n" +
-                "\"TechSupportEmail\"=\"mailto:support@example.com\"\r\n" + kLoggingKey +
-                "\"LogPath\"=\"C:\\\\Logs\\\\\"\r\n\"Options\"=dword:40000001\r\n"
-                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSInfo]\r\n\"Path\"=\"/usr/bin/msinfo\"\r\n");
+  WriteRegistry(
+      std::string(kProductKey) +
+      "\"Company\"=\"Brisvane Optics\"\r\n\"HomePage\"=\"http://example.com/vq\"\r\n" +
+      "\"TechSupportEmail\"=\"mailto:support@example.com\"\r\n" + kLoggingKey +
+      "\"LogPath\"=\"C:\\\\Logs\\\\\"\r\n\"Options\"=dword:40000001\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSInfo]\r\n\"Path\"=\"/usr/bin/msinfo\"\r\n");
   std::string company = "x", home, mail, log, info;
   DWORD options = 7;
   EXPECT_EQ(ReadCompanyName(company), 0) << "no application key object yet";
@@ -181,8 +191,9 @@ TEST_F(SettingsHelpers, MissingRegistryLeavesValuesAndIsRetried) {
 }
 
 TEST_F(SettingsHelpers, StringBufferHolds254Characters) {
-  WriteRegistry(std::string(kProductKey) + "\"Company\"=\"" + std::string(254, 'c') + "\"\r\n\"HomePage\"=\"" +
-                std::string(255, 'h') + "\"\r\n\"TechSupportEmail\"=dword:00000001\r\n");
+  WriteRegistry(std::string(kProductKey) + "\"Company\"=\"" + std::string(254, 'c') +
+                "\"\r\n\"HomePage\"=\"" + std::string(255, 'h') +
+                "\"\r\n\"TechSupportEmail\"=dword:00000001\r\n");
   appKey = std::make_unique<VQAppRegKey>();
   std::string company, home = "keep", mail = "keep";
   EXPECT_EQ(ReadCompanyName(company), 1);

@@ -7,7 +7,7 @@
 
 #include "core/VQSystem.h"
 #include "core/VQViewHooks.h"
-#include "test_system_fakes.h"
+#include "tests/core/test_system_fakes.h"
 
 namespace {
 
@@ -188,8 +188,8 @@ TEST_F(SystemWithDevice, DeviceSettersKeepOnlyWhatTheDeviceAccepts) {
     };
   };
   const Case cases[] = {
-      {"SetSpecialWeights(1)", [](VQSystem& s) { s.SetSpecialWeights(1); }, ints(&VQSystem::GetSpecialWeights), "0",
-       "1"},
+      {"SetSpecialWeights(1)", [](VQSystem& s) { s.SetSpecialWeights(1); },
+       ints(&VQSystem::GetSpecialWeights), "0", "1"},
       {"SetClipLevels(0.2,0.7)", [](VQSystem& s) { s.ApplyClipLevels(0.2, 0.7); },
        [](const VQSystem& s) {
          double lo, hi;
@@ -217,10 +217,10 @@ TEST_F(SystemWithDevice, DeviceSettersKeepOnlyWhatTheDeviceAccepts) {
       {"SetGain(5)", [](VQSystem& s) { s.SetGain(5); }, ints(&VQSystem::GetGain), "1", "5"},
       {"SetNoiseClip(1)", [](VQSystem& s) { s.SetNoiseClip(1); }, ints(&VQSystem::GetNoiseClip), "0", "1"},
       {"SetTruncSize(2)", [](VQSystem& s) { s.SetTruncSize(2); }, ints(&VQSystem::GetTruncSize), "0", "2"},
-      {"SetBackgroundSub(1)", [](VQSystem& s) { s.SetBackgroundSub(1); }, ints(&VQSystem::GetBackgroundSub), "0",
-       "1"},
-      {"SetDiameterSelect(2)", [](VQSystem& s) { s.SetDiameterSelect(2); }, ints(&VQSystem::GetDiameterSelect),
-       "1", "2"},
+      {"SetBackgroundSub(1)", [](VQSystem& s) { s.SetBackgroundSub(1); }, ints(&VQSystem::GetBackgroundSub),
+       "0", "1"},
+      {"SetDiameterSelect(2)", [](VQSystem& s) { s.SetDiameterSelect(2); },
+       ints(&VQSystem::GetDiameterSelect), "1", "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -251,7 +251,8 @@ TEST_F(SystemWithDevice, PinholeTakesStoredOrDefaultPlaneSettings) {
   hooks.calls.clear();
 
   sys.SetPinhole(2);
-  std::vector<std::string> expected = {"TogglePinhole(2)", "SetGain(12)", "SetWidth(96,1)", "SetDelay(601,1)"};
+  std::vector<std::string> expected = {"TogglePinhole(2)", "SetGain(12)", "SetWidth(96,1)",
+                                       "SetDelay(601,1)"};
   EXPECT_EQ(expected, dev->Calls());
   EXPECT_EQ(std::vector<std::string>{"update 1"}, hooks.calls);
   int pinhole = 0, width = 0, delay = 0, gain = 0;
@@ -284,7 +285,8 @@ TEST_F(SystemWithDevice, PinholeTakesStoredOrDefaultPlaneSettings) {
 
 TEST_F(SystemWithDevice, PinholeDefaultsOfTheReferencePlane) {
   sys.SetPinhole(3);
-  std::vector<std::string> expected = {"TogglePinhole(3)", "SetGain(12)", "SetWidth(95,0)", "SetDelay(1361,0)"};
+  std::vector<std::string> expected = {"TogglePinhole(3)", "SetGain(12)", "SetWidth(95,0)",
+                                       "SetDelay(1361,0)"};
   EXPECT_EQ(expected, dev->Calls());
   sys.SetPinhole(4);
   int delay = 0;
@@ -300,7 +302,7 @@ TEST_F(SystemWithDevice, SelectProfilePlane) {
   EXPECT_TRUE(hooks.calls.empty());
 
   sys.SelectProfilePlane(1);
-  const std::vector<std::string> expected = {"SetProfilePlane(1)", "SetGain(1)",     "SetWidth(1,1)",
+  const std::vector<std::string> expected = {"SetProfilePlane(1)", "SetGain(1)",       "SetWidth(1,1)",
                                              "SetDelay(1,1)",      "TogglePinhole(0)", "SetGain(1)",
                                              "SetWidth(1,1)",      "SetDelay(1,1)"};
   EXPECT_EQ(expected, dev->Calls());
@@ -475,8 +477,8 @@ TEST(SystemAccessors, ColoursAndFontReachTheDrawingResources) {
   s.SetPlotColors(0x00FF00, 0x101010);
   s.SetAxisColors(1, 2, 3);
   s.SetFontName("Arial");
-  const std::vector<std::string> expected = {"color 8=1052688", "color 9=65280", "color 5=1", "color 6=2",
-                                             "color 7=3",       "face Arial"};
+  const std::vector<std::string> expected = {"color 8=1052688", "color 9=65280", "color 5=1",
+                                             "color 6=2",       "color 7=3",     "face Arial"};
   EXPECT_EQ(expected, hooks.calls);
 }
 

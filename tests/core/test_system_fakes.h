@@ -4,8 +4,8 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -41,10 +41,10 @@ class FakeDevice final : public VQDevice {
   float power = 0.0f;
   unsigned char profile[kProfileSize];
   float focalLength = 0.0f;
-  float stepOut = 2.0f;                 // what SetWavelength writes back into the step
-  VQFocusPoints points;                 // handed out by GetFocusData
-  VQFocusResults results;               // handed out by GetFocusResults (error untouched)
-  VQSecMomResult secMom;                // handed out by GetSecondMoments
+  float stepOut = 2.0f;    // what SetWavelength writes back into the step
+  VQFocusPoints points;    // handed out by GetFocusData
+  VQFocusResults results;  // handed out by GetFocusResults (error untouched)
+  VQSecMomResult secMom;   // handed out by GetSecondMoments
   // Called with the operation name before it answers (under the device's mutex).
   std::function<void(const std::string&)> onCall;
 
@@ -225,7 +225,9 @@ class QuickSleeps {
  public:
   QuickSleeps() {
     vqwin::MonotonicClock clock;
-    clock.sleepMs = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms < 2 ? ms : 2)); };
+    clock.sleepMs = [](uint32_t ms) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms < 2 ? ms : 2));
+    };
     vqwin::SetMonotonicClock(clock);
   }
   ~QuickSleeps() { vqwin::ResetMonotonicClock(); }

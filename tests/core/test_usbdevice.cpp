@@ -45,7 +45,8 @@ class FakeLibrary {
     for (size_t i = 0; i < sizeof image.bytes; ++i) image.bytes[i] = static_cast<uint8_t>(11 * i + 5);
     image.Set<int16_t>(VQHeadRecord::kRecordWord, 1);
     for (int s = 0; s < 3; ++s) {
-      for (size_t i = 0; i < sizeof lensSlots[s].bytes; ++i) lensSlots[s].bytes[i] = static_cast<uint8_t>(40 * s + i);
+      for (size_t i = 0; i < sizeof lensSlots[s].bytes; ++i)
+        lensSlots[s].bytes[i] = static_cast<uint8_t>(40 * s + i);
       for (size_t i = 0; i < sizeof detectorSlots[s].bytes; ++i)
         detectorSlots[s].bytes[i] = static_cast<uint8_t>(90 + 40 * s + i);
     }
@@ -226,8 +227,13 @@ struct SetterCase {
 
 TEST_F(UsbDeviceTest, StateSettersReadTheStateChangeOnlyTheirFieldsAndWriteItBack) {
   const std::vector<SetterCase> cases = {
-      {"clip levels", 1, [](VQUsbDevice& d) { return d.SetClipLevels(0.1f, 0.9f); }, {F(30, 0.1f), F(34, 0.9f)}},
-      {"KE conversion", 1, [](VQUsbDevice& d) { return d.SetKEConversion(3, 1.25); },
+      {"clip levels",
+       1,
+       [](VQUsbDevice& d) { return d.SetClipLevels(0.1f, 0.9f); },
+       {F(30, 0.1f), F(34, 0.9f)}},
+      {"KE conversion",
+       1,
+       [](VQUsbDevice& d) { return d.SetKEConversion(3, 1.25); },
        {F<uint8_t>(28, 3), F(46, 1.25)}},
       {"width adjust", 1, [](VQUsbDevice& d) { return d.SetWidthAdjustFactor(1.5); }, {F(38, 1.5)}},
       {"special weights", 1, [](VQUsbDevice& d) { return d.SetSpecialWeights(1); }, {F<int32_t>(68, 1)}},
@@ -242,9 +248,18 @@ TEST_F(UsbDeviceTest, StateSettersReadTheStateChangeOnlyTheirFieldsAndWriteItBac
       {"source 1", 1, [](VQUsbDevice& d) { return d.SetSecMomSource(1); }, {F<int32_t>(84, 1)}},
       {"source 2", 1, [](VQUsbDevice& d) { return d.SetSecMomSource(2); }, {F<int32_t>(84, 0)}},
       {"noise clip", 1, [](VQUsbDevice& d) { return d.SetNoiseClip(1); }, {F<int32_t>(92, 1)}},
-      {"trunc off", 1, [](VQUsbDevice& d) { return d.SetTruncSize(0); }, {F<int32_t>(96, 0), F<int32_t>(88, 1)}},
-      {"trunc narrow", 1, [](VQUsbDevice& d) { return d.SetTruncSize(1); }, {F<int32_t>(96, 1), F<int32_t>(88, 0)}},
-      {"trunc wide", 1, [](VQUsbDevice& d) { return d.SetTruncSize(2); }, {F<int32_t>(96, 1), F<int32_t>(88, 1)}},
+      {"trunc off",
+       1,
+       [](VQUsbDevice& d) { return d.SetTruncSize(0); },
+       {F<int32_t>(96, 0), F<int32_t>(88, 1)}},
+      {"trunc narrow",
+       1,
+       [](VQUsbDevice& d) { return d.SetTruncSize(1); },
+       {F<int32_t>(96, 1), F<int32_t>(88, 0)}},
+      {"trunc wide",
+       1,
+       [](VQUsbDevice& d) { return d.SetTruncSize(2); },
+       {F<int32_t>(96, 1), F<int32_t>(88, 1)}},
       {"background", 1, [](VQUsbDevice& d) { return d.SetBackgroundSub(1); }, {F<int32_t>(100, 1)}},
       {"diameter 1", 1, [](VQUsbDevice& d) { return d.SetDiameterSelect(1); }, {F<int32_t>(104, 1)}},
       {"diameter 2", 1, [](VQUsbDevice& d) { return d.SetDiameterSelect(2); }, {F<int32_t>(104, 0)}},
@@ -434,7 +449,7 @@ TEST_F(UsbDeviceTest, FocusClassification) {
     int answer;
   };
   const Case cases[] = {
-      {0, 0x0101, 0}, {0, 0x0102, 6}, {0, 0x0201, 6}, {0, 0x0003, 7}, {0, 0x0300, 7},
+      {0, 0x0101, 0}, {0, 0x0102, 6}, {0, 0x0201, 6},   {0, 0x0003, 7},   {0, 0x0300, 7},
       {0, 0x0000, 7}, {0, 0x0505, 6}, {26, 0x0101, 26}, {34, 0x0003, 34}, {30, 0x0102, 30},
   };
   for (const auto& c : cases) {
@@ -519,11 +534,13 @@ TEST_F(UsbDeviceTest, FocusResultsAreUnpackedMemberByMember) {
     double sign;
   };
   const Triple triples[] = {
-      {"m2", r.m2, 16, 1},         {"ext2Wo", r.ext2Wo, 48, 1},      {"ext2We", r.ext2We, 72, 1},
-      {"extZo", r.extZo, 96, 1},   {"extZr", r.extZr, 120, 1},       {"extDiv", r.extDivergence, 144, 1},
-      {"gamma", r.gamma, 212, 1},  {"h1", r.h1, 236, 1},             {"zoStar", r.zoStar, 260, -1},
-      {"int2Wo", r.int2Wo, 292, 1}, {"int2Wd", r.int2Wd, 316, 1},    {"intZo", r.intZo, 340, 1},
-      {"intZr", r.intZr, 364, 1},  {"intDiv", r.intDivergence, 388, 1},
+      {"m2", r.m2, 16, 1},           {"ext2Wo", r.ext2Wo, 48, 1},
+      {"ext2We", r.ext2We, 72, 1},   {"extZo", r.extZo, 96, 1},
+      {"extZr", r.extZr, 120, 1},    {"extDiv", r.extDivergence, 144, 1},
+      {"gamma", r.gamma, 212, 1},    {"h1", r.h1, 236, 1},
+      {"zoStar", r.zoStar, 260, -1}, {"int2Wo", r.int2Wo, 292, 1},
+      {"int2Wd", r.int2Wd, 316, 1},  {"intZo", r.intZo, 340, 1},
+      {"intZr", r.intZr, 364, 1},    {"intDiv", r.intDivergence, 388, 1},
   };
   for (const auto& t : triples) {
     SCOPED_TRACE(t.name);
@@ -603,8 +620,7 @@ TEST_F(UsbDeviceTest, WavelengthAnswers) {
     float stepSent;
   };
   const Case cases[] = {
-      {0, 1, 0, 0.0f}, {0, 0, 4, 0.0f}, {0, 2, 4, 0.0f},
-      {1, 1, 0, 2.0f}, {1, 0, 8, 2.0f}, {1, 3, 4, 2.0f},
+      {0, 1, 0, 0.0f}, {0, 0, 4, 0.0f}, {0, 2, 4, 0.0f}, {1, 1, 0, 2.0f}, {1, 0, 8, 2.0f}, {1, 3, 4, 2.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "live " << c.live << " library " << c.library);
@@ -700,7 +716,9 @@ TEST_F(AveragingTest, AboveSixtyFourCountsAsSixtyFour) {
 
 // ---- Head record edits ------------------------------------------------------------------
 
-std::vector<uint8_t> Bytes(const VQDetectorImage& image) { return {image.bytes, image.bytes + sizeof image.bytes}; }
+std::vector<uint8_t> Bytes(const VQDetectorImage& image) {
+  return {image.bytes, image.bytes + sizeof image.bytes};
+}
 
 void PutSlotEntry(VQDetectorImage& image, int entry, const char* name, uint8_t page) {
   uint8_t* e = image.bytes + VQHeadRecord::SlotEntry(entry);
@@ -713,7 +731,8 @@ TEST_F(UsbDeviceTest, SelectLensSlotMakesTheSlotTheCurrentLens) {
   PutSlotEntry(lib.image, 1, "2S-100 Doublet", 3);
   const std::vector<uint8_t> before = Bytes(lib.image);
   EXPECT_EQ(device->SelectLensSlot(1), 0);
-  ASSERT_EQ(lib.Commands(), (Commands{vqxREAD_DETECTOR, vqxREAD_LENS_SLOT, vqxWRITE_DETECTOR, vqxREAD_DETECTOR}));
+  ASSERT_EQ(lib.Commands(),
+            (Commands{vqxREAD_DETECTOR, vqxREAD_LENS_SLOT, vqxWRITE_DETECTOR, vqxREAD_DETECTOR}));
   EXPECT_EQ(lib.calls[1].message0, 1);
 
   std::vector<uint8_t> expected = before;
@@ -778,10 +797,8 @@ TEST_F(UsbDeviceTest, HeadRecordEditFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     lib.calls.clear();
-    if (c.nth == 2)
-      lib.Queue(c.failing, {1, 0});
-    else
-      lib.Queue(c.failing, {0});
+    if (c.nth == 2) lib.Queue(c.failing, {1, 0});
+    else lib.Queue(c.failing, {0});
     EXPECT_EQ(device->SelectLensSlot(2), c.answer);
     EXPECT_EQ(lib.Last(vqxWRITE_DETECTOR) != nullptr, c.written);
   }
@@ -833,7 +850,8 @@ TEST_F(UsbDeviceTest, StoreLensRecordTakesTheFirstFreeSlot) {
   owner.SetLensSlot(nameOnly, 2);  // a slot without a serial counts as free
 
   EXPECT_EQ(owner.StoreLensRecord(NamedLens("2S-100", "L7"), -1), 0);
-  ASSERT_EQ(lib.Commands(), (Commands{vqxREAD_DETECTOR, vqxWRITE_LENS_SLOT, vqxWRITE_DETECTOR, vqxREAD_DETECTOR}));
+  ASSERT_EQ(lib.Commands(),
+            (Commands{vqxREAD_DETECTOR, vqxWRITE_LENS_SLOT, vqxWRITE_DETECTOR, vqxREAD_DETECTOR}));
   EXPECT_EQ(lib.calls[1].message0, 4);  // page of slot 2
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(lib.calls[1].record.data() + 4)), "2S-100");
   const auto& w = lib.calls[2].record;

@@ -144,7 +144,8 @@ TEST_F(UsbDeviceSimTest, FocusRunResultsMatchTheLibraryAndTheBeam) {
   }
   const headsim::Truth truth = sim.Sim()->GetTruth();
   EXPECT_NEAR(results.m2[VQAXIS_X], truth.external[0].m2, 0.05 * truth.external[0].m2);
-  EXPECT_NEAR(results.ext2Wo[VQAXIS_R], truth.external[2].w0DiameterMm, 0.05 * truth.external[2].w0DiameterMm);
+  EXPECT_NEAR(results.ext2Wo[VQAXIS_R], truth.external[2].w0DiameterMm,
+              0.05 * truth.external[2].w0DiameterMm);
   EXPECT_NEAR(results.focalLength, truth.focalLengthMm, 1.0);
   float focal = 0.0f;
   EXPECT_EQ(device->GetFocalLength(&focal), 0);

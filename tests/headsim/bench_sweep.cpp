@@ -13,7 +13,9 @@ namespace {
 
 struct Transfer {
   HANDLE h = INVALID_HANDLE_VALUE;
-  Transfer() { h = CreateFile("\\\\.\\Ezusb-0", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr); }
+  Transfer() {
+    h = CreateFile("\\\\.\\Ezusb-0", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
   ~Transfer() { CloseHandle(h); }
 };
 

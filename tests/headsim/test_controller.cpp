@@ -9,7 +9,7 @@
 #include "headsim/sim_driver.h"
 #include "platform/usb/recording.h"
 #include "platform/win/handles.h"
-#include "sim_test_util.h"
+#include "tests/headsim/sim_test_util.h"
 
 namespace {
 
@@ -28,42 +28,42 @@ TEST(HeadController, AnswersEveryVendorRequest) {
   };
   // In order: later rows see what earlier rows set.
   const Row rows[] = {
-      {OUT, 0xA3, 0xA020, 0x00AD, 1, true, nullptr},   // clip high := 173
-      {IN, 0xA3, 0xA020, 0, 1, true, "AD"},            // read back
-      {OUT, 0xB1, 0xA025, 0x0BB8, 2, true, nullptr},   // delay word := 3000
-      {IN, 0xB1, 0xA025, 0, 2, false, nullptr},        // no IN form
-      {IN, 0xB5, 0xA022, 0, 2, true, "0004"},          // azimuth 90° = 1024 counts
-      {IN, 0xB5, 0xA02B, 0, 2, true, "0000"},          // pot of a singlet
-      {IN, 0xB5, 0xA02D, 0, 2, true, "8A05"},          // power: 1 mW, silicon at 632.8 nm, code 0
-      {IN, 0xB5, 0xA0FF, 0, 2, false, nullptr},        // no such channel
-      {IN, 0xA4, 0x0011, 0, 1, false, nullptr},        // no I2C device 0x11
-      {IN, 0xBD, 0x0000, 0, 1, false, nullptr},        // nothing selected
+      {OUT, 0xA3, 0xA020, 0x00AD, 1, true, nullptr},  // clip high := 173
+      {IN, 0xA3, 0xA020, 0, 1, true, "AD"},           // read back
+      {OUT, 0xB1, 0xA025, 0x0BB8, 2, true, nullptr},  // delay word := 3000
+      {IN, 0xB1, 0xA025, 0, 2, false, nullptr},       // no IN form
+      {IN, 0xB5, 0xA022, 0, 2, true, "0004"},         // azimuth 90° = 1024 counts
+      {IN, 0xB5, 0xA02B, 0, 2, true, "0000"},         // pot of a singlet
+      {IN, 0xB5, 0xA02D, 0, 2, true, "8A05"},         // power: 1 mW, silicon at 632.8 nm, code 0
+      {IN, 0xB5, 0xA0FF, 0, 2, false, nullptr},       // no such channel
+      {IN, 0xA4, 0x0011, 0, 1, false, nullptr},       // no I2C device 0x11
+      {IN, 0xBD, 0x0000, 0, 1, false, nullptr},       // nothing selected
       {IN, 0xA4, 0x0048, 0, 1, true, nullptr},
-      {IN, 0xBD, 0x0000, 0, 1, true, "19"},            // temperature 25
-      {OUT, 0xBD, 0x0005, 0x0077, 1, true, nullptr},   // the byte travels in the index
+      {IN, 0xBD, 0x0000, 0, 1, true, "19"},           // temperature 25
+      {OUT, 0xBD, 0x0005, 0x0077, 1, true, nullptr},  // the byte travels in the index
       {IN, 0xBD, 0x0005, 0, 1, true, "77"},
-      {IN, 0xB2, 200, 1, 2, true, "C800"},             // move to 200
+      {IN, 0xB2, 200, 1, 2, true, "C800"},  // move to 200
       {IN, 0xB9, 0, 0, 2, true, "C800"},
-      {IN, 0xB2, 60000, 1, 2, true, "E40C"},           // clamped at the end of travel (3300)
-      {IN, 0xB8, 1, 0, 1, true, "00"},                 // home; a detector is there
+      {IN, 0xB2, 60000, 1, 2, true, "E40C"},  // clamped at the end of travel (3300)
+      {IN, 0xB8, 1, 0, 1, true, "00"},        // home; a detector is there
       {IN, 0xB9, 0, 0, 2, true, "0000"},
-      {IN, 0xBA, 1600, 0, 2, true, "0000"},            // sweep starts where the motor stands
+      {IN, 0xBA, 1600, 0, 2, true, "0000"},  // sweep starts where the motor stands
       {IN, 0xB7, 0, 0, 8, true, nullptr},
       {IN, 0xB9, 0, 0, 2, true, "0000"},
-      {IN, 0xBB, 0, 0, 1, true, "01"},                 // detector present and ready
-      {IN, 0xBC, 0x30, 0, 1, true, nullptr},           // gain code 3
-      {IN, 0xB5, 0xA02D, 0, 2, true, "FD01"},          // power at code 3 (÷ 2^1.5)
+      {IN, 0xBB, 0, 0, 1, true, "01"},         // detector present and ready
+      {IN, 0xBC, 0x30, 0, 1, true, nullptr},   // gain code 3
+      {IN, 0xB5, 0xA02D, 0, 2, true, "FD01"},  // power at code 3 (÷ 2^1.5)
       {IN, 0xB3, 1, 0, 1, true, "00"},
       {IN, 0xB3, 2, 0, 1, true, "00"},
       {IN, 0xB3, 3, 0, 1, true, "00"},
       {IN, 0xB3, 4, 0, 1, false, nullptr},
-      {IN, 0xB6, 0x0000, 0, 4, true, "09010200"},      // head record word 265, type 2
-      {IN, 0xB6, 0x07F0, 0, 64, false, nullptr},       // beyond the memory
-      {IN, 0xB6, 0x0000, 0, 65, false, nullptr},       // longer than a chunk
+      {IN, 0xB6, 0x0000, 0, 4, true, "09010200"},  // head record word 265, type 2
+      {IN, 0xB6, 0x07F0, 0, 64, false, nullptr},   // beyond the memory
+      {IN, 0xB6, 0x0000, 0, 65, false, nullptr},   // longer than a chunk
       {OUT, 0xB6, 0x07FC, 0, 4, true, nullptr},
       {IN, 0xB6, 0x07FC, 0, 4, true, "DEADBEEF"},
       {IN, 0xA2, 0, 0, 1, true, "00"},
-      {IN, 0xC0, 0, 0, 1, false, nullptr},             // unknown request: stall
+      {IN, 0xC0, 0, 0, 1, false, nullptr},  // unknown request: stall
   };
   headsim::SimDriver head;
   for (const Row& row : rows) {
@@ -100,7 +100,7 @@ TEST(HeadController, RejectsBlocksThatAreNotVendorRequestsToTheDevice) {
   DWORD got = 0;
   uint8_t out[2];
   EXPECT_FALSE(head.Ioctl(vqusb::kIoctlVendorRequest, block, 9, out, 2, &got));  // short block
-  EXPECT_FALSE(head.Ioctl(0x222000, nullptr, 0, nullptr, 0, &got));             // unpublished code
+  EXPECT_FALSE(head.Ioctl(0x222000, nullptr, 0, nullptr, 0, &got));              // unpublished code
   uint32_t pipe = 9;
   EXPECT_FALSE(head.Ioctl(vqusb::kIoctlResetPipe, &pipe, 4, nullptr, 0, &got));
   pipe = 2;
@@ -157,7 +157,8 @@ TEST(HeadController, SweepDeliversThe130StepsThenStops) {
   EXPECT_EQ(In(head, 0xBA, 1600).Word(), 0);
   std::vector<std::array<uint16_t, 4>> expected;
   head.WithHead([&](headsim::Head& h) {
-    for (int k = 0; k < headsim::kSweepSteps; ++k) expected.push_back(h.SampleWords(12.5 * k, 12.5 * k + 6.25));
+    for (int k = 0; k < headsim::kSweepSteps; ++k)
+      expected.push_back(h.SampleWords(12.5 * k, 12.5 * k + 6.25));
   });
   for (int k = 0; k < headsim::kSweepSteps; ++k) {
     simtest::Reply r = In(head, 0xB7, 0, 0, 8);
@@ -229,7 +230,8 @@ TEST(HeadController, InitialisationSequenceThroughTheDriverDevice) {
   vqusb::Install();
   vqusb::SetDriver(rec);
   auto transfer = [](uint8_t dir, uint8_t request, uint16_t value, uint16_t index, DWORD len) {
-    HANDLE h = CreateFile("\\\\.\\Ezusb-0", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h =
+        CreateFile("\\\\.\\Ezusb-0", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     vqusb::VendorRequest r;
     r.direction = dir;

@@ -8,13 +8,14 @@
 #include "headsim/memory.h"
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
-#include "sim_test_util.h"
+#include "tests/headsim/sim_test_util.h"
 
 namespace {
 
 uint8_t SumOf(const std::vector<uint8_t>& m, size_t from, size_t count) {
-  return static_cast<uint8_t>(std::accumulate(m.begin() + static_cast<long>(from),
-                                              m.begin() + static_cast<long>(from + count), 0u) & 0xFF);
+  return static_cast<uint8_t>(
+      std::accumulate(m.begin() + static_cast<long>(from), m.begin() + static_cast<long>(from + count), 0u) &
+      0xFF);
 }
 
 // Reads a record in the library's chunks.
@@ -91,7 +92,7 @@ TEST(HeadMemory, RecordsAreValidWithTheirChecksums) {
 TEST(HeadMemory, ChecksumRule) {
   std::vector<uint8_t> rec(252, 0);
   for (size_t i = 0; i < 18; ++i) rec[i] = 0xFF;  // 18 × 255 = 0x11EE
-  rec[18] = 0x46;                                  // + 0x46 = 0x1234
+  rec[18] = 0x46;                                 // + 0x46 = 0x1234
   EXPECT_EQ(headsim::Checksum(rec.data(), 252), 0xCC);
   std::vector<uint8_t> zeros(123, 0);
   EXPECT_EQ(headsim::Checksum(zeros.data(), 123), 0);
@@ -109,7 +110,8 @@ TEST(HeadMemory, PluggedAccessoryAnswersInPlaceOfTheHead) {
     char marker;
     size_t size;
   };
-  for (const Case& c : {Case{headsim::AccessoryKind::Lens, 'B', 253}, Case{headsim::AccessoryKind::Detector, 'C', 124}}) {
+  for (const Case& c :
+       {Case{headsim::AccessoryKind::Lens, 'B', 253}, Case{headsim::AccessoryKind::Detector, 'C', 124}}) {
     headsim::Scenario s;
     s.accessory = c.kind;
     s.accessory_slot = 2;

@@ -10,7 +10,7 @@
 #include "headsim/optics.h"
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
-#include "sim_test_util.h"
+#include "tests/headsim/sim_test_util.h"
 
 namespace {
 
@@ -66,10 +66,11 @@ TEST(Optics, PlaneRadiusMatchesClosedFormsThroughThinAndThickSinglets) {
           double front = rear - thickness;
           double before = (front + lens.h1) + beam.zo_mm;  // waist at Z = -zo
           double behind = optics.PlaneZ(plane) - (rear + lens.h2);
-          double expected = ImagedRadius(beam.w0_mm, beam.m2, setup.wavelengthNm * 1e-6, lens.F, before, behind);
+          double expected =
+              ImagedRadius(beam.w0_mm, beam.m2, setup.wavelengthNm * 1e-6, lens.F, before, behind);
           double got = optics.Radius(0, plane, x);
-          EXPECT_NEAR(got, expected, 1e-3 * expected) << "t " << thickness << " w0 " << beam.w0_mm << " x " << x
-                                                      << " plane " << plane;
+          EXPECT_NEAR(got, expected, 1e-3 * expected)
+              << "t " << thickness << " w0 " << beam.w0_mm << " x " << x << " plane " << plane;
           ++checked;
         }
       }
@@ -182,7 +183,8 @@ void ReadChannels(headsim::SimDriver& head, std::vector<int>& a, std::vector<int
     std::vector<int>& ch = id <= 6 ? a : b;
     if (id < 2 || id > 11) continue;
     int first = (id <= 6 ? id - 2 : id - 7) * 100;
-    for (int i = 0; i < 100; ++i) ch[static_cast<size_t>(first + i)] = buf[p * 102 + 2 + static_cast<size_t>(i)];
+    for (int i = 0; i < 100; ++i)
+      ch[static_cast<size_t>(first + i)] = buf[p * 102 + 2 + static_cast<size_t>(i)];
     ++taken;
   }
 }

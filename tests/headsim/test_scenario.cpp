@@ -103,13 +103,13 @@ TEST(Scenarios, SimBackendTakesItsScenarioFromTheEnvironment) {
     uint16_t productId;
   };
   std::string file = std::string(VQ_SCENARIO_DIR) + "/wrong-descriptor.ini";
-  const Case cases[] = {{nullptr, true, 0x1002}, {file.c_str(), true, 0x1003}, {"limit30", true, 0x1002},
+  const Case cases[] = {{nullptr, true, 0x1002},
+                        {file.c_str(), true, 0x1003},
+                        {"limit30", true, 0x1002},
                         {"/nonexistent.ini", false, 0}};
   for (const Case& c : cases) {
-    if (c.scenario)
-      setenv("VQ_SIM_SCENARIO", c.scenario, 1);
-    else
-      unsetenv("VQ_SIM_SCENARIO");
+    if (c.scenario) setenv("VQ_SIM_SCENARIO", c.scenario, 1);
+    else unsetenv("VQ_SIM_SCENARIO");
     std::shared_ptr<vqusb::Driver> d = vqusb::MakeDriver("sim");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Open(), c.opens) << (c.scenario ? c.scenario : "unset");

@@ -10,7 +10,7 @@
 #include "headsim/head.h"
 #include "headsim/sim_driver.h"
 #include "platform/win/clock.h"
-#include "sim_test_util.h"
+#include "tests/headsim/sim_test_util.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ Assembled Assemble(const std::vector<uint8_t>& buf, DWORD got) {
     if (id < 2 || id > 11) continue;
     std::vector<int>& ch = id <= 6 ? r.a : r.b;
     int first = (id <= 6 ? id - 2 : id - 7) * 100;
-    for (int i = 0; i < 100; ++i) ch[static_cast<size_t>(first + i)] = buf[p * 102 + 2 + static_cast<size_t>(i)];
+    for (int i = 0; i < 100; ++i)
+      ch[static_cast<size_t>(first + i)] = buf[p * 102 + 2 + static_cast<size_t>(i)];
     ++r.blocks;
   }
   return r;
@@ -89,10 +90,10 @@ TEST(IsoStream, InjectedFaultsShowInTheAssembledProfile) {
   struct Case {
     const char* name;
     void (*set)(headsim::Scenario&);
-    int blocks;             // blocks the library takes
-    int holeChannel;        // channel with a block of zeros (-1 none)
-    int holeStart;          // its first sample
-    DWORD bytes;            // byte count answered
+    int blocks;       // blocks the library takes
+    int holeChannel;  // channel with a block of zeros (-1 none)
+    int holeStart;    // its first sample
+    DWORD bytes;      // byte count answered
   };
   const Case cases[] = {
       {"dropped block 4", [](headsim::Scenario& s) { s.iso_drop_block = 4; }, 10, 0, 200, kBuffer},
@@ -154,7 +155,8 @@ struct VirtualClock {
   VirtualClock() {
     now = 1000000;
     slept = 0;
-    vqwin::SetMonotonicClock({[] { return now; }, [](uint32_t ms) {
+    vqwin::SetMonotonicClock({[] { return now; },
+                              [](uint32_t ms) {
                                 now += ms;
                                 slept += ms;
                               }});

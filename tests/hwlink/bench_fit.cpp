@@ -6,7 +6,7 @@
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
 #include "hwlink/FocusResults.h"
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 #include "hwlink/Measure.h"
 #include "hwlink/hwlink.h"
 #include "platform/usb/ezusb.h"

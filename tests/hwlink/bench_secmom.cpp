@@ -11,7 +11,8 @@ namespace {
 void BM_SecondMomentAnalysis(benchmark::State& state) {
   std::vector<int32_t> raw(hwl::kProfileSamples);
   for (int i = 0; i < hwl::kProfileSamples; ++i)
-    raw[i] = static_cast<int32_t>(std::lround(4.0 + 200.0 * std::exp(-2.0 * (i - 250.0) * (i - 250.0) / (40.0 * 40.0))));
+    raw[i] = static_cast<int32_t>(
+        std::lround(4.0 + 200.0 * std::exp(-2.0 * (i - 250.0) * (i - 250.0) / (40.0 * 40.0))));
   std::vector<uint8_t> image(hwl::secmomdata::kSize);
   hwl::SecondMomentBeam beam;
   beam.m2R = 1.2;

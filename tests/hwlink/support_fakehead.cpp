@@ -1,4 +1,4 @@
-#include "support_fakehead.h"
+#include "tests/hwlink/support_fakehead.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +29,8 @@ bool FakeHead::Open() { return true; }
 
 void FakeHead::Close() {}
 
-std::vector<IsoPacket> FakeHead::Profile(const std::function<uint8_t(int)>& a, const std::function<uint8_t(int)>& b) {
+std::vector<IsoPacket> FakeHead::Profile(const std::function<uint8_t(int)>& a,
+                                         const std::function<uint8_t(int)>& b) {
   std::vector<IsoPacket> packets;
   for (int frame = 0; frame < 10; ++frame) {
     for (uint8_t id = 0; id < 12; ++id) {
@@ -63,8 +64,7 @@ bool FakeHead::VendorRequest(const uint8_t* block, uint8_t* data, DWORD length) 
   };
   switch (r.request) {
     case 0xA3:
-    case 0xB1:
-      return !r.in;
+    case 0xB1: return !r.in;
     case 0xB5: {
       int ch = r.value == 0xA022 ? 0 : r.value == 0xA02B ? 1 : r.value == 0xA02D ? 2 : -1;
       if (ch < 0) return false;
@@ -85,9 +85,7 @@ bool FakeHead::VendorRequest(const uint8_t* block, uint8_t* data, DWORD length) 
       for (int i = 0; i < 8; ++i) PutWord(w + 2 * i, positionWords[i]);
       return answer(w, 16);
     }
-    case 0xB2:
-      motor = r.value;
-      [[fallthrough]];
+    case 0xB2: motor = r.value; [[fallthrough]];
     case 0xB9:
     case 0xBA: {
       uint8_t w[2];
@@ -99,9 +97,7 @@ bool FakeHead::VendorRequest(const uint8_t* block, uint8_t* data, DWORD length) 
       for (int i = 0; i < 4; ++i) PutWord(w + 2 * i, sampleWords[i]);
       return answer(w, 8);
     }
-    case 0xB8:
-      motor = 0;
-      return answer(&recalAnswer, 1);
+    case 0xB8: motor = 0; return answer(&recalAnswer, 1);
     case 0xBB: {
       const uint8_t v = detectorBytes[std::min(detectorReads_, detectorBytes.size() - 1)];
       ++detectorReads_;
@@ -115,8 +111,7 @@ bool FakeHead::VendorRequest(const uint8_t* block, uint8_t* data, DWORD length) 
       uint8_t status = 0;
       if (r.value == 1) busyLeft_ = busyPolls;
       if (r.value == 2) {
-        if (busyPolls < 0)
-          status = 1;
+        if (busyPolls < 0) status = 1;
         else if (busyLeft_ > 0) {
           --busyLeft_;
           status = 1;
@@ -132,8 +127,7 @@ bool FakeHead::VendorRequest(const uint8_t* block, uint8_t* data, DWORD length) 
       std::memcpy(mem + r.value, data, length);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -158,9 +152,7 @@ bool FakeHead::Ioctl(DWORD code, const void* in, DWORD inLen, void* out, DWORD o
       *returned = 18;
       ok = true;
       break;
-    case vqusb::kIoctlResetPipe:
-      ok = inLen == 4 && Word(i) == 2;
-      break;
+    case vqusb::kIoctlResetPipe: ok = inLen == 4 && Word(i) == 2; break;
     case vqusb::kIoctlStartIsoStream:
       ok = inLen == 20;
       if (ok) streaming = true;
@@ -187,12 +179,12 @@ bool FakeHead::Ioctl(DWORD code, const void* in, DWORD inLen, void* out, DWORD o
         PutDWord(d + 4, isoPackets[p].length);
         PutDWord(d + 8, 0);
       }
-      *returned = isoReturnedOverride >= 0 ? static_cast<DWORD>(isoReturnedOverride) : static_cast<DWORD>(n * 114);
+      *returned =
+          isoReturnedOverride >= 0 ? static_cast<DWORD>(isoReturnedOverride) : static_cast<DWORD>(n * 114);
       ok = true;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return ok;
 }
@@ -211,8 +203,8 @@ void WriteGoodHeadMemory(std::array<uint8_t, 2048>& memory) {
   StoreAt<int16_t>(head, hwl::VQHeadRecord::kType, 3);
   std::strcpy(reinterpret_cast<char*>(head + 4), "Scan Head 7");
   std::strcpy(reinterpret_cast<char*>(head + 35), "H1234");
-  StoreAt<double>(head, 78 + 8, 360.0 / 4096);                 // azimuth c1
-  const int32_t offsets[4] = {15000, 15010, 15020, 15030};   // for floats 5, 4, 6, 7
+  StoreAt<double>(head, 78 + 8, 360.0 / 4096);              // azimuth c1
+  const int32_t offsets[4] = {15000, 15010, 15020, 15030};  // for floats 5, 4, 6, 7
   for (int k = 0; k < 4; ++k) StoreAt<int32_t>(head, 134 + 4 * k, offsets[k]);
   StoreAt<double>(head, 168, 0.0508);
   StoreAt<double>(head, 176, 81.48);

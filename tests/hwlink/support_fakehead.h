@@ -18,8 +18,8 @@ namespace hwltest {
 // One packet of an isochronous buffer.
 struct IsoPacket {
   uint8_t id = 0;
-  uint32_t length = 102;  // descriptor length
-  uint8_t fill = 0;       // sample value when samples is empty
+  uint32_t length = 102;         // descriptor length
+  uint8_t fill = 0;              // sample value when samples is empty
   std::vector<uint8_t> samples;  // 100 samples
 };
 
@@ -33,13 +33,13 @@ class FakeHead : public vqusb::Driver {
 
   // ---- What the head answers ----
   uint16_t vendorId = 0x0547, productId = 0x1002;
-  std::array<uint8_t, 2048> memory{};       // head memory
-  bool accessoryPlugged = false;            // 0xB6 then reaches the accessory memory
+  std::array<uint8_t, 2048> memory{};  // head memory
+  bool accessoryPlugged = false;       // 0xB6 then reaches the accessory memory
   std::array<uint8_t, 256> accessory{};
-  std::array<uint16_t, 3> converter{};      // raw answer words of channels 0, 1, 2
+  std::array<uint16_t, 3> converter{};  // raw answer words of channels 0, 1, 2
   std::array<uint16_t, 8> positionWords{};
   std::array<uint16_t, 4> sampleWords{};
-  std::vector<uint8_t> detectorBytes{1};    // answers of 0xBB in turn (the last repeats)
+  std::vector<uint8_t> detectorBytes{1};  // answers of 0xBB in turn (the last repeats)
   uint8_t recalAnswer = 0;
   uint16_t motor = 0;
   std::array<uint8_t, 256> i2cRegisters{};
@@ -47,11 +47,12 @@ class FakeHead : public vqusb::Driver {
   std::vector<IsoPacket> isoPackets;
   int32_t isoReturnedOverride = -1;  // >= 0: a short transfer of this many bytes
   bool streaming = false;
-  int busyPolls = 0;                 // 0xB3(2) answers busy this many times per read (-1: forever)
+  int busyPolls = 0;  // 0xB3(2) answers busy this many times per read (-1: forever)
 
   // A complete profile: channel A sample s = a(s), channel B sample s = b(s), twelve packets
   // per frame with ids 0..11, ten frames.
-  static std::vector<IsoPacket> Profile(const std::function<uint8_t(int)>& a, const std::function<uint8_t(int)>& b);
+  static std::vector<IsoPacket> Profile(const std::function<uint8_t(int)>& a,
+                                        const std::function<uint8_t(int)>& b);
 
  private:
   bool VendorRequest(const uint8_t* block, uint8_t* data, DWORD length);
@@ -78,7 +79,7 @@ void WriteGoodHeadMemory(std::array<uint8_t, 2048>& memory);
 
 #include <cstring>
 
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 
 namespace hwltest {
 

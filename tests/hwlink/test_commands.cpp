@@ -8,7 +8,7 @@
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
 #include "hwlink/hwlink.h"
-#include "support_fakehead.h"
+#include "tests/hwlink/support_fakehead.h"
 
 namespace hwltest {
 namespace {
@@ -157,7 +157,7 @@ TEST_F(CommandTest, I2CCommandsTakeDeviceAndRegisterFromTheArguments) {
   EXPECT_STREQ(msg, "Test vqxGET_I2C_DEVICE.");
   EXPECT_EQ(byte, 0x3C);
   EXPECT_EQ(Requests(), (std::vector<std::string>{"IN A4 v=0021 i=0000 len=1", "OUT BD v=0005 i=003C len=1",
-                                                   "IN A4 v=0021 i=0000 len=1", "IN BD v=0005 i=0000 len=1"}));
+                                                  "IN A4 v=0021 i=0000 len=1", "IN BD v=0005 i=0000 len=1"}));
   usb().FailAll(CallMatch::Request(0xBD));
   byte = 7;
   EXPECT_EQ(Run(vqxGET_I2C_DEVICE, &byte, 0x21, 0x05), 0);
@@ -259,7 +259,8 @@ TEST(CommandBalance, EveryCommandClosesWhatItOpens) {
       {"fifth request fails", [](vqusb::RecordingDriver& d) { d.FailNth(CallMatch::AnyIoctl(), 5); }},
       {"every request fails", [](vqusb::RecordingDriver& d) { d.FailAll(CallMatch::AnyIoctl()); }},
       {"memory fails mid-record", [](vqusb::RecordingDriver& d) { d.FailNth(CallMatch::Request(0xB6), 3); }},
-      {"device vanishes after two opens", [](vqusb::RecordingDriver& d) { d.FailFrom(CallMatch::Opens(), 3); }},
+      {"device vanishes after two opens",
+       [](vqusb::RecordingDriver& d) { d.FailFrom(CallMatch::Opens(), 3); }},
       {"no device", [](vqusb::RecordingDriver& d) { d.Vanish(); }},
   };
   for (bool simulated : {false, true}) {
@@ -273,7 +274,8 @@ TEST(CommandBalance, EveryCommandClosesWhatItOpens) {
             headsim::Scenario scenario = headsim::PresetRoundBeam();
             scenario.accessory = headsim::AccessoryKind::Lens;
             scenario.accessory_plugged = command >= vqxREAD_DONGLE;
-            scope.usb = std::make_shared<vqusb::RecordingDriver>(std::make_shared<headsim::SimDriver>(scenario));
+            scope.usb =
+                std::make_shared<vqusb::RecordingDriver>(std::make_shared<headsim::SimDriver>(scenario));
             vqusb::SetDriver(scope.usb);
           }
           hwl::HwLink lib;

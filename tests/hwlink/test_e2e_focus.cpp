@@ -12,7 +12,7 @@
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
 #include "hwlink/FocusResults.h"
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 #include "hwlink/SecondMoment.h"
 #include "hwlink/hwlink.h"
 #include "platform/usb/ezusb.h"
@@ -43,7 +43,8 @@ class SimHead {
   std::vector<std::string> Requests() const {
     std::vector<std::string> out;
     for (const std::string& line : usb->Lines(false))
-      if (line != "open" && line != "close") out.push_back(line.rfind("vendor ", 0) == 0 ? line.substr(7) : line);
+      if (line != "open" && line != "close")
+        out.push_back(line.rfind("vendor ", 0) == 0 ? line.substr(7) : line);
     return out;
   }
 
@@ -53,7 +54,9 @@ class SimHead {
 
 struct VirtualClock {
   uint64_t now = 0;
-  VirtualClock() { vqwin::SetMonotonicClock({[this] { return now; }, [this](uint32_t ms) { now += ms; }}); }
+  VirtualClock() {
+    vqwin::SetMonotonicClock({[this] { return now; }, [this](uint32_t ms) { now += ms; }});
+  }
   ~VirtualClock() { vqwin::ResetMonotonicClock(); }
 };
 
@@ -95,9 +98,14 @@ class Library {
 double Triple(const hwl::VQResultsData& r, size_t off, int axis) { return r.Get<double>(off + 8 * axis); }
 
 TEST(EndToEnd, ResultsMatchTheSimulatedBeam) {
-  const char* scenarios[] = {"round",                    "astigmatic",               "accuracy-m2-1.0-segment0",
-                             "accuracy-m2-1.5-segment0", "accuracy-m2-3.0-segment0", "accuracy-m2-1.0-segment1",
-                             "accuracy-m2-1.5-segment1", "accuracy-m2-3.0-segment1"};
+  const char* scenarios[] = {"round",
+                             "astigmatic",
+                             "accuracy-m2-1.0-segment0",
+                             "accuracy-m2-1.5-segment0",
+                             "accuracy-m2-3.0-segment0",
+                             "accuracy-m2-1.0-segment1",
+                             "accuracy-m2-1.5-segment1",
+                             "accuracy-m2-3.0-segment1"};
   for (const char* name : scenarios) {
     SCOPED_TRACE(name);
     SimHead head(name);
@@ -121,7 +129,8 @@ TEST(EndToEnd, ResultsMatchTheSimulatedBeam) {
       EXPECT_NEAR(Triple(r, rd::kExtDivergence, a), want.divergenceMrad, 0.03 * want.divergenceMrad);
     }
     // The internal waist of each axis lies on the plane the simulation puts it on.
-    for (int a = 0; a < 2; ++a) EXPECT_EQ(r.Get<int32_t>(rd::kWaistCounts + 4 * a) > 1600, t.internal[a].plane == 1);
+    for (int a = 0; a < 2; ++a)
+      EXPECT_EQ(r.Get<int32_t>(rd::kWaistCounts + 4 * a) > 1600, t.internal[a].plane == 1);
     EXPECT_NEAR(r.Get<double>(rd::kFocalLength), t.focalLengthMm, 0.001 * t.focalLengthMm);
   }
 }
@@ -178,7 +187,8 @@ TEST(EndToEnd, ScanRequestSequence) {
   const std::string B9 = "IN B9 v=0000 i=0000 len=2", B7 = "IN B7 v=0000 i=0000 len=8";
   std::vector<std::string> expected = {"IN B8 v=0000 i=0000 len=1", B9, B7, "IN BA v=0640 i=0000 len=2", B9};
   for (int k = 0; k < 130; ++k) expected.push_back(B7);
-  for (const std::string& s : {std::string(x), B9, B7, std::string(y), B9, B7, std::string(r), B9, std::string(r), B9})
+  for (const std::string& s :
+       {std::string(x), B9, B7, std::string(y), B9, B7, std::string(r), B9, std::string(r), B9})
     expected.push_back(s);
   expected.push_back("IN B5 v=A022 i=0000 len=2");  // the results azimuth
   EXPECT_EQ(req, expected);
@@ -189,7 +199,8 @@ TEST(EndToEnd, ScanRequestSequence) {
   // The results: a positions read, then the azimuth and the motor position.
   head.usb->ClearLog();
   L.Results();
-  EXPECT_EQ(head.Requests(), (std::vector<std::string>{"IN B4 v=0000 i=0000 len=16", "IN B5 v=A022 i=0000 len=2", B9}));
+  EXPECT_EQ(head.Requests(),
+            (std::vector<std::string>{"IN B4 v=0000 i=0000 len=16", "IN B5 v=A022 i=0000 len=2", B9}));
   // The refit: the lens to the R edge by the results and by the refit, then the azimuth.
   head.usb->ClearLog();
   int32_t valid = 0;
@@ -222,7 +233,8 @@ TEST(EndToEnd, FocusDataRecord) {
   for (int j = 0; j < 260; ++j) narrowest = std::fmin(narrowest, d.Get<float>(fd::kExternalR + 8 * j + 4));
   EXPECT_GE(narrowest, Triple(r, rd::kExtWaistDiameter, 2) / 2.0 * 0.999);
   // The measured X curve through the lens: sample × scale × sqrt(Gamma X).
-  EXPECT_NEAR(d.Get<float>(fd::kExternalX + 8 * 50 + 4), ms.samplesA[50] * 0.000354 * std::sqrt(Triple(r, rd::kGamma, 0)), 1e-5);
+  EXPECT_NEAR(d.Get<float>(fd::kExternalX + 8 * 50 + 4),
+              ms.samplesA[50] * 0.000354 * std::sqrt(Triple(r, rd::kGamma, 0)), 1e-5);
 }
 
 TEST(EndToEnd, ResultsBeforeAnyScanAreZeros) {
@@ -359,7 +371,8 @@ TEST(EndToEnd, DoubletAdjustedThenFocused) {
   const headsim::Truth t = head.sim->GetTruth();
   EXPECT_NEAR(r.Get<double>(rd::kFocalLength), t.focalLengthMm, 0.002 * t.focalLengthMm);
   EXPECT_NEAR(Triple(r, rd::kM2, 2), t.external[2].m2, 0.02 * t.external[2].m2);
-  EXPECT_NEAR(Triple(r, rd::kExtWaistDiameter, 2), t.external[2].w0DiameterMm, 0.02 * t.external[2].w0DiameterMm);
+  EXPECT_NEAR(Triple(r, rd::kExtWaistDiameter, 2), t.external[2].w0DiameterMm,
+              0.02 * t.external[2].w0DiameterMm);
   EXPECT_NEAR(Triple(r, rd::kExtZo, 2), t.external[2].zoM, 0.001 + 0.02 * t.external[2].zoM);
   EXPECT_EQ(clock.now, 1000u);
 }

@@ -44,16 +44,16 @@ double Rel(double got, double want) { return std::fabs(got - want) / std::fabs(w
 TEST(CausticFit, ExactModelDataIsReproduced) {
   const std::vector<float> z = ZTable();
   const Beam beams[] = {
-      {0.045f, 9.0f, 40.0f},   // waist in the first segment
-      {0.030f, 3.0f, 120.0f},  // second segment, short Rayleigh range
-      {0.100f, 50.0f, 82.0f},  // near the segment boundary, long Rayleigh range
-      {0.060f, 20.0f, 150.0f},
-      {0.025f, 2.5f, 5.0f},    // waist near the start of the table
+      {0.045f, 9.0f, 40.0f},                          // waist in the first segment
+      {0.030f, 3.0f, 120.0f},                         // second segment, short Rayleigh range
+      {0.100f, 50.0f, 82.0f},                         // near the segment boundary, long Rayleigh range
+      {0.060f, 20.0f, 150.0f}, {0.025f, 2.5f, 5.0f},  // waist near the start of the table
   };
   for (const Beam& b : beams) {
     const std::vector<float> y = ModelPoints(z, Params(b));
     for (bool farField : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "A " << b.A << " zR " << b.zR << " z0 " << b.z0 << " far field " << farField);
+      SCOPED_TRACE(testing::Message()
+                   << "A " << b.A << " zR " << b.zR << " z0 " << b.z0 << " far field " << farField);
       const hwl::ChannelFit fit = hwl::FitCaustic(z.data(), y.data(), hwl::kScanSamples, farField);
       EXPECT_LT(Rel(fit.A, b.A), 1e-5);
       EXPECT_LT(Rel(fit.z0, b.z0), 1e-5);
@@ -76,7 +76,8 @@ TEST(CausticFit, StartGuessIsExactOnAParabolaAndFallsBackWhenFlat) {
   const CausticParams truth = Params({0.05f, 10.0f, 70.0f});
   const std::vector<float> y = ModelPoints(z, truth);
   bool guessed = false;
-  const CausticParams g = hwl::StartGuess(z.data(), y.data(), hwl::kScanSamples, hwl::WalkPoints(z.data(), y.data(), hwl::kScanSamples), &guessed);
+  const CausticParams g = hwl::StartGuess(z.data(), y.data(), hwl::kScanSamples,
+                                          hwl::WalkPoints(z.data(), y.data(), hwl::kScanSamples), &guessed);
   EXPECT_TRUE(guessed);
   EXPECT_NEAR(g.z0, truth.z0, 1e-3);
   EXPECT_NEAR(g.B, truth.B, 1e-5);
@@ -121,7 +122,8 @@ TEST(CausticFit, IterationAnswers) {
   // A negative value under the root ends at once with the parameters unchanged.
   CausticParams neg = truth;
   neg.C = -1.0f;
-  EXPECT_EQ(hwl::GaussNewton(z.data(), y.data(), w.data(), hwl::kScanSamples, neg, hwl::kParB | hwl::kParC, 5, nullptr, nullptr),
+  EXPECT_EQ(hwl::GaussNewton(z.data(), y.data(), w.data(), hwl::kScanSamples, neg, hwl::kParB | hwl::kParC, 5,
+                             nullptr, nullptr),
             hwl::kFitNegativeRoot);
   EXPECT_EQ(neg.B, truth.B);
   EXPECT_EQ(neg.C, -1.0f);
@@ -129,8 +131,9 @@ TEST(CausticFit, IterationAnswers) {
   // One trial allowed: the trial is taken and the answer is the trial limit.
   CausticParams one = truth;
   one.A *= 1.2f;
-  EXPECT_EQ(hwl::GaussNewton(z.data(), y.data(), w.data(), hwl::kScanSamples, one, hwl::kParA, 1, nullptr, nullptr),
-            hwl::kFitTrialLimit);
+  EXPECT_EQ(
+      hwl::GaussNewton(z.data(), y.data(), w.data(), hwl::kScanSamples, one, hwl::kParA, 1, nullptr, nullptr),
+      hwl::kFitTrialLimit);
   EXPECT_NE(one.A, 1.2f * truth.A);
 
   float kept = -1.0f;
@@ -159,11 +162,11 @@ TEST(CausticFit, FarFieldWindowIsFiveTenthsFromTheWaist) {
     float z0;
     int first, last;
   } cases[] = {
-      {1000.0f, 129, 154},  // beyond every z: k = 10, a = 5
-      {-5.0f, 129, 154},    // below the first z: k = 0, a = 5
-      {z[30], 155, 180},    // i = 31: k = 1, a = 6
-      {z[0], 129, 154},     // i = 1: k = 0
-      {z[140], 0, 24},      // i = 141: k = 5, a = 0, index 0 skipped
+      {1000.0f, 129, 154},         // beyond every z: k = 10, a = 5
+      {-5.0f, 129, 154},           // below the first z: k = 0, a = 5
+      {z[30], 155, 180},           // i = 31: k = 1, a = 6
+      {z[0], 129, 154},            // i = 1: k = 0
+      {z[140], 0, 24},             // i = 141: k = 5, a = 0, index 0 skipped
       {z[259] - 1e-3f, 103, 128},  // i = 259: k = 9, a = 4 -> points 104..129
       {z[110], 233, 258},          // i = 111 (first segment only): k = 4, a = 9 -> points 234..259
   };

@@ -56,7 +56,8 @@ TEST(FocusResults, TransferThroughTheLensByHand) {
   EXPECT_NEAR(r->intDivergence[0], 2.0 * 0.05 / 8.0 * 1000.0, 1e-9);
   EXPECT_DOUBLE_EQ(r->intZr[0], 8.0);
   EXPECT_NEAR(r->intDiameter2Wd[0], 2.0 * std::sqrt((81.48 / 8.0) * (81.48 / 8.0) + 1.0) * 0.05, 1e-12);
-  EXPECT_NEAR(r->extRefDiameter[0], 2.0 * std::sqrt((0.833 / 0.625) * (0.833 / 0.625) + 1.0) * std::sqrt(78.125) * 0.05, 1e-9);
+  EXPECT_NEAR(r->extRefDiameter[0],
+              2.0 * std::sqrt((0.833 / 0.625) * (0.833 / 0.625) + 1.0) * std::sqrt(78.125) * 0.05, 1e-9);
   EXPECT_NEAR(r->intWaistAsymmetry, 0.8, 1e-12);
   // The curves start where the lens at count 1600 puts the external distance.
   const double k = 78.125 * 0.0508 / 1000.0;

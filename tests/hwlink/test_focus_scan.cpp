@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hwlink/FocusScan.h"
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 #include "hwlink/Measure.h"
 #include "hwlink/hwlink.h"
 #include "platform/usb/ezusb.h"
@@ -37,7 +37,7 @@ TEST(FocusScan, ZTable) {
   EXPECT_EQ(z[0], 1.0f);
   const float step = static_cast<float>(12.5 * 0.0508);
   EXPECT_EQ(z[1], 1.0f + step);
-  EXPECT_NEAR(z[129], 1.0 + 129 * 12.5 * 0.0508, 1e-3);  // accumulated in single floats
+  EXPECT_NEAR(z[129], 1.0 + 129 * 12.5 * 0.0508, 1e-3);                      // accumulated in single floats
   EXPECT_EQ(z[130], static_cast<float>(81.48 + 1.0 + 12.5 * 0.0508 / 2.0));  // the half step
   EXPECT_EQ(z[131], z[130] + step);
   EXPECT_NEAR(z[259], 81.48 + 1.0 + 12.5 * 0.0508 / 2.0 + 129 * 12.5 * 0.0508, 1e-3);
@@ -54,9 +54,13 @@ TEST(FocusScan, EdgeFinder) {
   } cases[] = {
       {"rising: no crossing", Shape([](int j) { return 100.0 + 3.0 * j; }), 24, 0, -1, 0},
       {"symmetric about 60", Shape([](int j) { return 300.0 + 7.0 * std::fabs(j - 60.0); }), 24, 1, 750, 0},
-      {"symmetric about 200", Shape([](int j) { return 300.0 + 7.0 * std::fabs(j - 200.0); }), 24, 1, 2500, 0},
-      {"caustic about 95", Shape([](int j) { return std::sqrt(400.0 * 400.0 + 60.0 * 60.0 * (j - 95.0) * (j - 95.0)); }), 24, 1, 1188, 0},
-      {"symmetric about 60, window 48", Shape([](int j) { return 300.0 + 7.0 * std::fabs(j - 60.0); }), 48, 1, 750, 0},
+      {"symmetric about 200", Shape([](int j) { return 300.0 + 7.0 * std::fabs(j - 200.0); }), 24, 1, 2500,
+       0},
+      {"caustic about 95",
+       Shape([](int j) { return std::sqrt(400.0 * 400.0 + 60.0 * 60.0 * (j - 95.0) * (j - 95.0)); }), 24, 1,
+       1188, 0},
+      {"symmetric about 60, window 48", Shape([](int j) { return 300.0 + 7.0 * std::fabs(j - 60.0); }), 48, 1,
+       750, 0},
       // An exact zero between a positive and a negative difference counts twice.
       {"symmetric about 60.5", Shape([](int j) { return 300.0 + 8.0 * std::fabs(j - 60.5); }), 24, 2, 756, 0},
       // Three zero differences (windows 88..111 to 90..113) between a positive and a
@@ -143,14 +147,11 @@ class SweepHead : public vqusb::Driver {
         motor_ = value;
         std::memcpy(data, &motor_, 2);
         break;
-      case 0xB9:
-        std::memcpy(data, &motor_, 2);
-        break;
+      case 0xB9: std::memcpy(data, &motor_, 2); break;
       case 0xBA:
         reads_ = 1;  // the next read is sweep step 0
         break;
-      default:
-        break;
+      default: break;
     }
     *returned = outLen;
     return true;
@@ -245,7 +246,8 @@ TEST(FocusScan, RefitKeepsItsEdgesWithinTheTravel) {
     p.B = 0.045f / 9.0f;
     p.z0 = c.z0;
     for (int j = 0; j < hwl::kScanSamples; ++j)
-      ms.samplesA[j] = ms.samplesB[j] = static_cast<uint16_t>(std::lround(hwl::CausticWidth(p, ms.z[j]) / 0.000354));
+      ms.samplesA[j] = ms.samplesB[j] =
+          static_cast<uint16_t>(std::lround(hwl::CausticWidth(p, ms.z[j]) / 0.000354));
     ms.haveScan = true;
     ms.sampleScale = 0.000354;
     ms.scanWavelength = 632.8;
@@ -262,7 +264,8 @@ TEST(FocusScan, RefitKeepsItsEdgesWithinTheTravel) {
     } else {
       EXPECT_EQ(ms.edges.edge[hwl::kEdgeR], 800);
       EXPECT_EQ(ms.edges.flag[hwl::kEdgeR], 1);
-      EXPECT_EQ(std::count(lines.begin(), lines.end(), "vendor IN B2 v=0320 i=0001 len=2"), 1);  // to the default R edge
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "vendor IN B2 v=0320 i=0001 len=2"),
+                1);  // to the default R edge
     }
   }
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "hwlink/hwlink.h"
-#include "support_fakehead.h"
+#include "tests/hwlink/support_fakehead.h"
 
 namespace hwltest {
 namespace {
@@ -130,7 +130,7 @@ TEST_F(HeadMemoryTest, WriteDetectorRefusesInvalidRecordWordsAndReportsFailedWri
 }
 
 TEST_F(HeadMemoryTest, ReadLensSlotCopiesFieldByField) {
-  std::memset(Page(2) + 35, 'S', 11);  // a serial without terminator
+  std::memset(Page(2) + 35, 'S', 11);                             // a serial without terminator
   ASSERT_EQ(Run(vqxREAD_DETECTOR, VQDetectorImage().data()), 1);  // the slot table
   usb().ClearLog();
   VQLensRecord out;
@@ -143,8 +143,9 @@ TEST_F(HeadMemoryTest, ReadLensSlotCopiesFieldByField) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.bytes + 35)), std::string(10, 'S'));
   EXPECT_EQ(std::memcmp(out.bytes + 66, Page(2) + 66, 253 - 66), 0);
   EXPECT_EQ(out.Get<int16_t>(0), 1);
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"IN B6 v=0200 i=0000 len=64", "IN B6 v=0240 i=0000 len=64",
-                                                   "IN B6 v=0280 i=0000 len=64", "IN B6 v=02C0 i=0000 len=61"}));
+  EXPECT_EQ(Requests(),
+            (std::vector<std::string>{"IN B6 v=0200 i=0000 len=64", "IN B6 v=0240 i=0000 len=64",
+                                      "IN B6 v=0280 i=0000 len=64", "IN B6 v=02C0 i=0000 len=61"}));
 }
 
 TEST_F(HeadMemoryTest, SlotReadsWithoutTransfer) {
@@ -169,7 +170,8 @@ TEST_F(HeadMemoryTest, ReadDetectorSlotUsesEntryThree) {
   EXPECT_EQ(RunWithByte(vqxREAD_DETECTOR_SLOT, 0, out.data()), 1);
   EXPECT_STREQ(reinterpret_cast<const char*>(out.bytes + 4), "Silicon 1");
   EXPECT_EQ(out.Get<float>(119), 1800.0f);
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"IN B6 v=0500 i=0000 len=64", "IN B6 v=0540 i=0000 len=60"}));
+  EXPECT_EQ(Requests(),
+            (std::vector<std::string>{"IN B6 v=0500 i=0000 len=64", "IN B6 v=0540 i=0000 len=60"}));
 }
 
 TEST_F(HeadMemoryTest, WriteSlotRecomputesTheChecksumAndWritesAtThePage) {

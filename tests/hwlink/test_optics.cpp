@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "hwlink/HwLink.h"
 #include "hwlink/LensOptics.h"
+#include "hwlink/Library.h"
 #include "hwlink/hwlink.h"
 #include "platform/win/clock.h"
-#include "support_fakehead.h"
+#include "tests/hwlink/support_fakehead.h"
 
 namespace {
 
@@ -98,8 +98,9 @@ TEST(LensOptics, AzimuthFromCounts) {
   EXPECT_DOUBLE_EQ(hwl::AzimuthCalibrated(c, 100.0), 10.0 + 50.0 + 3.0 + 5.0);  // c6 = 0
   c[6] = 400.0;
   const double g = 6.28318530718 / 400.0;
-  EXPECT_DOUBLE_EQ(hwl::AzimuthCalibrated(c, 100.0), 10.0 + 50.0 + 2.0 * std::sin(g * 100.0) + 3.0 * std::cos(g * 100.0) +
-                                                         4.0 * std::sin(2 * g * 100.0) + 5.0 * std::cos(2 * g * 100.0));
+  EXPECT_DOUBLE_EQ(hwl::AzimuthCalibrated(c, 100.0),
+                   10.0 + 50.0 + 2.0 * std::sin(g * 100.0) + 3.0 * std::cos(g * 100.0) +
+                       4.0 * std::sin(2 * g * 100.0) + 5.0 * std::cos(2 * g * 100.0));
 }
 
 // Command 4 on the scripted head: a singlet (the good head memory) or a doublet of two thin
@@ -110,17 +111,17 @@ class WavelengthTest : public hwltest::LibTest {
     uint8_t* lens = head().memory.data() + 2 * 256;
     StoreAt<int16_t>(lens, 2, 0);
     std::memcpy(lens + 4, "2D100", 6);
-    StoreAt<double>(lens, 68, 1.0);     // a
-    StoreAt<double>(lens, 76, -30.0);   // b
-    StoreAt<double>(lens, 84, 201.5);   // c: b² - 4a(c - n) = 100, target (30 - 10) / 2
-    StoreAt<double>(lens, 92, 1.25);    // B1, C1 = 0: n = 1.5 at every wavelength
-    StoreAt<double>(lens, 140, 0.01);   // pot slope
-    StoreAt<double>(lens, 148, 0.0);    // pot offset
+    StoreAt<double>(lens, 68, 1.0);    // a
+    StoreAt<double>(lens, 76, -30.0);  // b
+    StoreAt<double>(lens, 84, 201.5);  // c: b² - 4a(c - n) = 100, target (30 - 10) / 2
+    StoreAt<double>(lens, 92, 1.25);   // B1, C1 = 0: n = 1.5 at every wavelength
+    StoreAt<double>(lens, 140, 0.01);  // pot slope
+    StoreAt<double>(lens, 148, 0.0);   // pot offset
     for (size_t e : {156u, 180u}) {
       StoreAt<double>(lens, e, 100.0);
       StoreAt<double>(lens, e + 8, -100.0);
     }
-    StoreAt<double>(lens, 220, 2.0);    // pot term factor
+    StoreAt<double>(lens, 220, 2.0);  // pot term factor
   }
   void SetUpSinglet() {
     uint8_t* lens = head().memory.data() + 2 * 256;
@@ -143,7 +144,9 @@ class WavelengthTest : public hwltest::LibTest {
     *out = step;
     return Run(vqxSET_LAMBDA, out);
   }
-  void SetUp() override { vqwin::SetMonotonicClock({[this] { return clockMs; }, [this](uint32_t ms) { clockMs += ms; }}); }
+  void SetUp() override {
+    vqwin::SetMonotonicClock({[this] { return clockMs; }, [this](uint32_t ms) { clockMs += ms; }});
+  }
   void TearDown() override {
     vqwin::ResetMonotonicClock();
     LibTest::TearDown();
@@ -228,7 +231,7 @@ TEST_F(WavelengthTest, DoubletAdjustment) {
   EXPECT_NEAR(lib.measure.keptSeparation, 10.0, 1e-12);
   EXPECT_NEAR(lib.measure.focalLength, 1.0 / (0.02 - 10.0 / 10000.0), 1e-9);
   EXPECT_NEAR(lib.measure.potTerm, 0.5 * 2.0, 1e-12);  // (n - 1) × pot term factor
-  EXPECT_EQ(lib.focusValid, 1);                         // the wavelength did not move
+  EXPECT_EQ(lib.focusValid, 1);                        // the wavelength did not move
 }
 
 TEST_F(WavelengthTest, UnreachableDoubletTargetGivesAnErrorThatIsNoNumber) {

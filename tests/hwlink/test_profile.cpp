@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "hwlink/hwlink.h"
-#include "support_fakehead.h"
+#include "tests/hwlink/support_fakehead.h"
 
 namespace hwltest {
 namespace {
@@ -42,11 +42,10 @@ TEST_F(ProfileTest, StartReadStopGoldenTrace) {
   EXPECT_EQ(Run(vqxGET_PROFILE_DATA, nullptr, CNV_PROFILE_STOP), 2);
   EXPECT_STREQ(msg, "Failed vqxGET_PROFILE_DATA.");
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "open", "resetpipe 2", "isostart pipe=2 size=102 count=120 frames=10 buffers=4", "close",
-                         "open", "vendor IN B3 v=0001 i=0000 len=1", "close",
-                         "open", "isoread len=13680 -> 13680", "vendor IN B3 v=0002 i=0000 len=1", "close",
-                         "open", "vendor IN B3 v=0003 i=0000 len=1", "close",
-                         "open", "isostop", "close"}));
+                         "open", "resetpipe 2", "isostart pipe=2 size=102 count=120 frames=10 buffers=4",
+                         "close", "open", "vendor IN B3 v=0001 i=0000 len=1", "close", "open",
+                         "isoread len=13680 -> 13680", "vendor IN B3 v=0002 i=0000 len=1", "close", "open",
+                         "vendor IN B3 v=0003 i=0000 len=1", "close", "open", "isostop", "close"}));
 }
 
 TEST_F(ProfileTest, ProfileTakesTheChosenChannelWithBlankEdges) {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 #include "hwlink/SecondMoment.h"
 #include "hwlink/hwlink.h"
-#include "support_fakehead.h"
+#include "tests/hwlink/support_fakehead.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ constexpr double kPitch = 0.01;  // mm per sample at width value 20
 std::vector<int32_t> Gaussian(double centre, double W, double peak, double background = 0.0) {
   std::vector<int32_t> v(hwl::kProfileSamples);
   for (int i = 0; i < hwl::kProfileSamples; ++i)
-    v[i] = static_cast<int32_t>(std::lround(background + peak * std::exp(-2.0 * (i - centre) * (i - centre) / (W * W))));
+    v[i] = static_cast<int32_t>(
+        std::lround(background + peak * std::exp(-2.0 * (i - centre) * (i - centre) / (W * W))));
   return v;
 }
 
@@ -59,7 +60,11 @@ TEST(SecondMoment, GaussianProfileGivesTwiceItsRadius) {
   struct Case {
     double centre, W;
     bool truncate;
-  } cases[] = {{250.0, 40.0, true}, {250.0, 40.0, false}, {200.3, 25.0, true}, {310.0, 60.0, false}, {240.0, 12.0, true}};
+  } cases[] = {{250.0, 40.0, true},
+               {250.0, 40.0, false},
+               {200.3, 25.0, true},
+               {310.0, 60.0, false},
+               {240.0, 12.0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "centre " << c.centre << " W " << c.W << " truncation " << c.truncate);
     Analysis a;
@@ -70,9 +75,9 @@ TEST(SecondMoment, GaussianProfileGivesTwiceItsRadius) {
     EXPECT_NEAR(a.Double(sm::kFourSigma), 2.0 * c.W, 1.0);             // 4σ of a 1D Gaussian line
     EXPECT_NEAR(a.Array(9, 0), c.centre * kPitch, kPitch);             // centroid
     EXPECT_NEAR(a.Array(3, 0), 2.0 * c.W * kPitch, kPitch);
-    EXPECT_NEAR(a.Array(3, 1), 10.0 * a.Array(3, 0), 1e-12);           // pass 1 through the magnification
-    EXPECT_NEAR(a.Array(14, 0), 1.0, 0.02);                             // 4σ / R
-    EXPECT_NEAR(a.Array(12, 0), 1.0, 0.05);                             // halves alike
+    EXPECT_NEAR(a.Array(3, 1), 10.0 * a.Array(3, 0), 1e-12);  // pass 1 through the magnification
+    EXPECT_NEAR(a.Array(14, 0), 1.0, 0.02);                   // 4σ / R
+    EXPECT_NEAR(a.Array(12, 0), 1.0, 0.05);                   // halves alike
     // Gaussian display curve peaks where the profile does.
     int best = 0;
     for (int k = 0; k < 250; ++k)
@@ -104,7 +109,7 @@ TEST(SecondMoment, PassesAndOptionsAfterwards) {
   EXPECT_NEAR(a.Array(4, 1), 20 * 0.256 * 10.0, 1e-9);  // e = m in pass 1
   EXPECT_NEAR(a.Array(4, 2), 20 * 0.256, 1e-12);        // pass mode 2: e = 1
   EXPECT_NEAR(a.Array(5, 2), a.Int(sm::kWindowStart) * 20 * 0.0005, 1e-12);
-  EXPECT_NEAR(a.Array(7, 0), 10.0 / 2.55, 0.5);         // background levels
+  EXPECT_NEAR(a.Array(7, 0), 10.0 / 2.55, 0.5);  // background levels
   EXPECT_EQ(a.Array(13, 2), a.Array(13, 3));
   EXPECT_EQ(a.Array(15, 3), a.Array(15, 1));
   // What the passes leave: the source option as it was.
@@ -238,7 +243,8 @@ TEST_F(SecondMomentCommand, FreshProfileFromTheStream) {
   Init();
   ValidFocus();
   const std::vector<int32_t> g = Gaussian(250.0, 40.0, 200.0);
-  head().isoPackets = hwltest::FakeHead::Profile([](int) { return 0; }, [&g](int s) { return static_cast<uint8_t>(g[s]); });
+  head().isoPackets =
+      hwltest::FakeHead::Profile([](int) { return 0; }, [&g](int s) { return static_cast<uint8_t>(g[s]); });
   std::vector<uint8_t> rec = Record(false);
   usb().ClearLog();
   EXPECT_EQ(Run(vqxGET_SECOND_MOMENT_DATA, rec.data()), 1);
@@ -252,7 +258,7 @@ TEST_F(SecondMomentCommand, FreshProfileFromTheStream) {
   EXPECT_EQ(req.back(), "isostop");
   EXPECT_NEAR(LoadAt<double>(rec.data(), sm::kDiameter), 0.8, kPitch);
   EXPECT_EQ(LoadAt<int32_t>(rec.data(), sm::kWidthValue), 20);  // channel 1: the plane 0 width
-  EXPECT_EQ(rec[sm::kProfile + 250], 0x11);  // the record's profile is not written
+  EXPECT_EQ(rec[sm::kProfile + 250], 0x11);                     // the record's profile is not written
   EXPECT_EQ(lib.channelB[250], static_cast<uint8_t>(g[250]));
 }
 

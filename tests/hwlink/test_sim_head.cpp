@@ -9,7 +9,7 @@
 
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
-#include "hwlink/HwLink.h"
+#include "hwlink/Library.h"
 #include "hwlink/hwlink.h"
 #include "platform/usb/recording.h"
 
@@ -151,7 +151,8 @@ TEST_F(SimHeadTest, PositionsAreCorrectedByTheHeadOffsets) {
   const int floatOf[4] = {5, 4, 6, 7};
   for (int k = 0; k < 4; ++k) {
     const int i = floatOf[k];
-    EXPECT_EQ(corrected.Value(i), raw.Value(i) - static_cast<float>(lib->head.PositionOffset(k))) << "float " << i;
+    EXPECT_EQ(corrected.Value(i), raw.Value(i) - static_cast<float>(lib->head.PositionOffset(k)))
+        << "float " << i;
   }
   EXPECT_NE(corrected.Value(5), 0.0f) << "an off-centre beam";
 
@@ -213,7 +214,11 @@ TEST_F(SimHeadTest, StreamFaultsStillGiveTheWholeProfile) {
     std::function<void(headsim::Scenario&)> fault;
   } cases[] = {
       {"dropped block", [](headsim::Scenario& s) { s.iso_drop_block = 9; }},
-      {"dropped and repeated block", [](headsim::Scenario& s) { s.iso_drop_block = 9; s.iso_dup_block = 10; }},
+      {"dropped and repeated block",
+       [](headsim::Scenario& s) {
+         s.iso_drop_block = 9;
+         s.iso_dup_block = 10;
+       }},
       {"short descriptor", [](headsim::Scenario& s) { s.iso_short_block = 9; }},
       {"torn frames", [](headsim::Scenario& s) { s.iso_offset = 5; }},
   };

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "hwlink/hwlink.h"
-#include "support_fakehead.h"
+#include "tests/hwlink/support_fakehead.h"
 
 namespace hwltest {
 namespace {
@@ -37,15 +37,22 @@ TEST(InitHardware, StatusAndMessage) {
       {"ready", [](FakeHeadScope&) {}, 1, "Initializd_hardware."},
       {"detector read fails", [](FakeHeadScope& s) { s.usb->FailAll(CallMatch::Request(0xBB)); }, -1,
        "Seems like no detector connected."},
-      {"detector answers 0 twice", [](FakeHeadScope& s) { s.head->detectorBytes = {0, 0}; }, 0,
-       "Failed to Initialize_hardware."},
-      {"detector ready at the second read", [](FakeHeadScope& s) { s.head->detectorBytes = {0, 3}; }, 1,
-       "Initializd_hardware."},
+      {"detector answers 0 twice",
+       [](FakeHeadScope& s) {
+         s.head->detectorBytes = {0, 0};
+       },
+       0, "Failed to Initialize_hardware."},
+      {"detector ready at the second read",
+       [](FakeHeadScope& s) {
+         s.head->detectorBytes = {0, 3};
+       },
+       1, "Initializd_hardware."},
       {"lens home answers 0xFF", [](FakeHeadScope& s) { s.head->recalAnswer = 0xFF; }, -1,
        "Seems like no detector connected."},
       {"lens home fails", [](FakeHeadScope& s) { s.usb->FailAll(CallMatch::Request(0xB8)); }, 0,
        "Failed to Initialize_hardware."},
-      {"wrong product", [](FakeHeadScope& s) { s.head->productId = 0x1003; }, -2, "Failed to Initialize_hardware."},
+      {"wrong product", [](FakeHeadScope& s) { s.head->productId = 0x1003; }, -2,
+       "Failed to Initialize_hardware."},
       {"no device", [](FakeHeadScope& s) { s.usb->Vanish(); }, -2, "Failed to Initialize_hardware."},
   };
   for (const Case& c : cases) {
@@ -72,18 +79,19 @@ TEST_F(StateTest, FailedDeviceCheckDoesNothingElse) {
 TEST_F(StateTest, InitialisationRequestSequence) {
   ASSERT_EQ(Init(), 1);
   std::vector<std::string> expected = {
-      "descriptor len=18 -> 18",   "IN BB v=0000 i=0000 len=1", "OUT A3 v=A020 i=00AD len=1",
+      "descriptor len=18 -> 18",    "IN BB v=0000 i=0000 len=1",  "OUT A3 v=A020 i=00AD len=1",
       "OUT A3 v=A021 i=0052 len=1", "OUT B1 v=A025 i=0BB8 len=2", "OUT B1 v=A026 i=0BB8 len=2",
       "OUT A3 v=A02A i=00C4 len=1", "OUT A3 v=A028 i=0014 len=1", "OUT A3 v=A029 i=0014 len=1",
-      "IN BC v=0000 i=0000 len=1", "IN B8 v=0001 i=0000 len=1", "IN B9 v=0000 i=0000 len=2",
-      "IN B2 v=00C8 i=0001 len=2", "IN B9 v=0000 i=0000 len=2"};
+      "IN BC v=0000 i=0000 len=1",  "IN B8 v=0001 i=0000 len=1",  "IN B9 v=0000 i=0000 len=2",
+      "IN B2 v=00C8 i=0001 len=2",  "IN B9 v=0000 i=0000 len=2"};
   for (int i = 0; i < 8; ++i) {
     char line[64];
     std::snprintf(line, sizeof line, "IN B6 v=%04X i=0000 len=64", i * 64);
     expected.push_back(line);
   }
-  for (const char* line : {"IN B6 v=0200 i=0000 len=64", "IN B6 v=0240 i=0000 len=64", "IN B6 v=0280 i=0000 len=64",
-                           "IN B6 v=02C0 i=0000 len=61", "IN B6 v=0500 i=0000 len=64", "IN B6 v=0540 i=0000 len=60"})
+  for (const char* line :
+       {"IN B6 v=0200 i=0000 len=64", "IN B6 v=0240 i=0000 len=64", "IN B6 v=0280 i=0000 len=64",
+        "IN B6 v=02C0 i=0000 len=61", "IN B6 v=0500 i=0000 len=64", "IN B6 v=0540 i=0000 len=60"})
     expected.push_back(line);
   EXPECT_EQ(Requests(), expected);
   // Every transfer is an open of its own but the head memory read, which is one.
@@ -146,10 +154,10 @@ TEST_F(StateTest, ClipLevelsBecomeTheirRegisterValues) {
     char a020[64], a021[64];
     std::snprintf(a020, sizeof a020, "OUT A3 v=A020 i=%04X len=1", c.highReg);
     std::snprintf(a021, sizeof a021, "OUT A3 v=A021 i=%04X len=1", c.lowReg);
-    EXPECT_EQ(Requests(), (std::vector<std::string>{a020, a021, "OUT B1 v=A025 i=0BB8 len=2",
-                                                     "OUT B1 v=A026 i=0BB8 len=2", "OUT A3 v=A02A i=00C4 len=1",
-                                                     "OUT A3 v=A028 i=0014 len=1", "OUT A3 v=A029 i=0014 len=1",
-                                                     "IN BC v=0000 i=0000 len=1"}))
+    EXPECT_EQ(Requests(), (std::vector<std::string>{
+                              a020, a021, "OUT B1 v=A025 i=0BB8 len=2", "OUT B1 v=A026 i=0BB8 len=2",
+                              "OUT A3 v=A02A i=00C4 len=1", "OUT A3 v=A028 i=0014 len=1",
+                              "OUT A3 v=A029 i=0014 len=1", "IN BC v=0000 i=0000 len=1"}))
         << c.low << " " << c.high;
     const VQStateRecord back = GetState();
     EXPECT_EQ(back.bytes[S::kRegA020], c.highReg);

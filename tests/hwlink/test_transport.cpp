@@ -1,7 +1,7 @@
 // The USB transport against the scripted head: request blocks, answers and failures.
 #include <gtest/gtest.h>
 
-#include "support_fakehead.h"
+#include "tests/hwlink/support_fakehead.h"
 
 namespace hwltest {
 namespace {
@@ -17,7 +17,8 @@ TEST_F(TransportTest, DeviceCheckAcceptsOnlyTheScanHead) {
   struct Case {
     uint16_t vendor, product;
     bool ok;
-  } cases[] = {{0x0547, 0x1002, true}, {0x0547, 0x1003, false}, {0x0548, 0x1002, false}, {0x1002, 0x0547, false}};
+  } cases[] = {
+      {0x0547, 0x1002, true}, {0x0547, 0x1003, false}, {0x0548, 0x1002, false}, {0x1002, 0x0547, false}};
   for (const Case& c : cases) {
     head().vendorId = c.vendor;
     head().productId = c.product;
@@ -43,7 +44,7 @@ TEST_F(TransportTest, ConverterReadMasksTwelveBitsAndNamesItsChannel) {
   ASSERT_EQ(t.ReadConverter(2, &counts), 1);
   EXPECT_EQ(counts, 0x0FFF);
   EXPECT_EQ(Requests(), (std::vector<std::string>{"IN B5 v=A022 i=0000 len=2", "IN B5 v=A02B i=0000 len=2",
-                                                   "IN B5 v=A02D i=0000 len=2"}));
+                                                  "IN B5 v=A02D i=0000 len=2"}));
 }
 
 TEST_F(TransportTest, ConverterFailuresDeliverNoCounts) {
@@ -69,7 +70,7 @@ TEST_F(TransportTest, I2CWriteCarriesTheByteInTheIndex) {
   EXPECT_EQ(t.I2CRead(0x51, 0x07, &value), 1);
   EXPECT_EQ(value, 0xAB);
   EXPECT_EQ(Requests(), (std::vector<std::string>{"IN A4 v=0051 i=0000 len=1", "OUT BD v=0007 i=00AB len=1",
-                                                   "IN A4 v=0051 i=0000 len=1", "IN BD v=0007 i=0000 len=1"}));
+                                                  "IN A4 v=0051 i=0000 len=1", "IN BD v=0007 i=0000 len=1"}));
 }
 
 TEST_F(TransportTest, I2CStopsAfterAFailedSelect) {
@@ -79,7 +80,7 @@ TEST_F(TransportTest, I2CStopsAfterAFailedSelect) {
   EXPECT_EQ(value, 5);
   EXPECT_EQ(t.I2CWrite(1, 2, 3), 0);
   EXPECT_EQ(Requests(), (std::vector<std::string>{"IN A4 v=0001 i=0000 len=1 FAIL injected",
-                                                   "IN A4 v=0001 i=0000 len=1 FAIL injected"}));
+                                                  "IN A4 v=0001 i=0000 len=1 FAIL injected"}));
 }
 
 TEST_F(TransportTest, SampleWordsAreDeliveredInTheChannelOrder) {
@@ -114,8 +115,9 @@ TEST_F(TransportTest, ProfileStreamStartIsNotSentAfterAFailedReset) {
   EXPECT_EQ(t.StartProfileStream(), 1);
   usb().FailNth(CallMatch::Code(vqusb::kIoctlResetPipe), 1);
   EXPECT_EQ(t.StartProfileStream(), 0);
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"resetpipe 2", "isostart pipe=2 size=102 count=120 frames=10 buffers=4",
-                                                   "resetpipe 2 FAIL injected"}));
+  EXPECT_EQ(Requests(),
+            (std::vector<std::string>{"resetpipe 2", "isostart pipe=2 size=102 count=120 frames=10 buffers=4",
+                                      "resetpipe 2 FAIL injected"}));
 }
 
 // ---- Profile blocks ---------------------------------------------------------------------
@@ -189,10 +191,11 @@ TEST_F(TransportTest, ProfileBlocksFillTheChannelsAndClearThemFirst) {
   head().busyPolls = 3;
   t.AcquisitionControl(1);
   EXPECT_EQ(t.ReadProfileBlocks(a, b), 5);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"open", "vendor IN B3 v=0001 i=0000 len=1", "close", "open",
-                                                "isoread len=13680 -> 570", "vendor IN B3 v=0002 i=0000 len=1",
-                                                "vendor IN B3 v=0002 i=0000 len=1", "vendor IN B3 v=0002 i=0000 len=1",
-                                                "vendor IN B3 v=0002 i=0000 len=1", "close"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"open", "vendor IN B3 v=0001 i=0000 len=1", "close", "open",
+                                      "isoread len=13680 -> 570", "vendor IN B3 v=0002 i=0000 len=1",
+                                      "vendor IN B3 v=0002 i=0000 len=1", "vendor IN B3 v=0002 i=0000 len=1",
+                                      "vendor IN B3 v=0002 i=0000 len=1", "close"}));
 }
 
 TEST_F(TransportTest, ProfileBlocksFailures) {

@@ -35,7 +35,8 @@ void BM_PlotPageFrame(benchmark::State& state) {
   font.GetLogFont(&lf);
   lf.lfWeight = FW_BOLD;
   bold.CreateFontIndirect(&lf);
-  CPen penX(PS_SOLID, 1, RGB(255, 0, 0)), penY(PS_SOLID, 1, RGB(255, 255, 0)), penR(PS_SOLID, 1, RGB(0, 255, 255));
+  CPen penX(PS_SOLID, 1, RGB(255, 0, 0)), penY(PS_SOLID, 1, RGB(255, 255, 0)),
+      penR(PS_SOLID, 1, RGB(0, 255, 255));
   CPen frame(PS_SOLID, 2, RGB(255, 255, 255));
   CBrush background(RGB(0, 0, 0));
   CPen* axisPens[] = {&penX, &penY, &penR};

@@ -1,4 +1,4 @@
-#include "support_ui.h"
+#include "tests/platform_ui/support_ui.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 namespace vqtest {
 
 std::string Str(const RECT& r) {
-  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
-         std::to_string(r.bottom) + ")";
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+         ", " + std::to_string(r.bottom) + ")";
 }
 std::string Str(const POINT& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 std::string Str(const SIZE& s) { return std::to_string(s.cx) + " x " + std::to_string(s.cy); }

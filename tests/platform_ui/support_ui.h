@@ -19,7 +19,6 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/wintypes.h"
 
-
 namespace vqtest {
 
 // Geometry as text, for comparisons whose failures are readable.

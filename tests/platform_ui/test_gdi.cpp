@@ -7,7 +7,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/gdi_qt.h"
-#include "test_gdi_util.h"
+#include "tests/platform_ui/test_gdi_util.h"
 
 using gditest::Canvas;
 using gditest::InkBox;
@@ -33,8 +33,11 @@ TEST_F(GdiTest, MulDivRoundsHalvesAwayFromZeroAndRejectsZeroDivisor) {
   struct Case {
     int a, b, c, expected;
   };
-  const Case cases[] = {{5, 3, 2, 8},    {-5, 3, 2, -8}, {5, -3, 2, -8}, {7, 1, 3, 2},         {8, 1, 3, 3},
-                        {100, 96, 720, 13}, {1, 1, 0, -1}, {0, 5, 7, 0},  {0x7FFFFFFF, 2, 1, -1}, {1 << 20, 1 << 20, 1 << 10, 1 << 30}};
+  const Case cases[] = {{5, 3, 2, 8},           {-5, 3, 2, -8},
+                        {5, -3, 2, -8},         {7, 1, 3, 2},
+                        {8, 1, 3, 3},           {100, 96, 720, 13},
+                        {1, 1, 0, -1},          {0, 5, 7, 0},
+                        {0x7FFFFFFF, 2, 1, -1}, {1 << 20, 1 << 20, 1 << 10, 1 << 30}};
   for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
 }
 
@@ -48,8 +51,8 @@ TEST_F(GdiTest, LogicalToDeviceRoundsToNearestWithHalvesAwayFromZero) {
     POINT logical, device;
   };
   const Case cases[] = {
-      {{0, 0}, {10, 10}}, {{1, 1}, {12, 8}},   {{-1, -1}, {8, 12}}, {{3, 3}, {15, 5}},
-      {{2, 2}, {13, 7}},  {{-3, 0}, {5, 10}},  {{4, -4}, {16, 16}},
+      {{0, 0}, {10, 10}}, {{1, 1}, {12, 8}},  {{-1, -1}, {8, 12}}, {{3, 3}, {15, 5}},
+      {{2, 2}, {13, 7}},  {{-3, 0}, {5, 10}}, {{4, -4}, {16, 16}},
   };
   for (const Case& c : cases) {
     POINT p = c.logical;
@@ -155,7 +158,7 @@ TEST_F(GdiTest, PointFontsUseTheInjectedScreenResolution) {
     int tenths, dpi;
     LONG height;
   };
-  const Case cases[] = {{480, 96, -64}, {300, 96, -40}, {240, 96, -32}, {120, 96, -16},
+  const Case cases[] = {{480, 96, -64}, {300, 96, -40}, {240, 96, -32},  {120, 96, -16},
                         {100, 96, -13}, {110, 96, -15}, {100, 120, -17}, {120, 144, -24}};
   for (const Case& k : cases) {
     gditest::ScreenGuard screen(1024, 768, k.dpi);
@@ -241,8 +244,7 @@ TEST_F(GdiTest, ShapesLeaveOutTheirRightAndBottomEdge) {
          dc.FillRect(&r, &green);
        },
        QRect(QPoint(5, 5), QPoint(8, 6))},
-      {"fill solid rect",
-       [](CDC& dc) { dc.FillSolidRect(1, 2, 3, 4, kRed); },
+      {"fill solid rect", [](CDC& dc) { dc.FillSolidRect(1, 2, 3, 4, kRed); },
        QRect(QPoint(1, 2), QPoint(3, 5))},
       {"line to",
        [](CDC& dc) {
@@ -510,7 +512,8 @@ TEST_F(GdiTest, AnisotropicPageOnAMemoryDCBlitsPixelExactToTheScreen) {
   ASSERT_TRUE(mem.CreateCompatibleDC(target.dc.get()));
   EXPECT_FALSE(mem.Rectangle(0, 0, 10, 10));  // no bitmap yet: nothing to draw on
   CBitmap bitmap;
-  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(target.dc.get(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(target.dc.get(), GetSystemMetrics(SM_CXSCREEN),
+                                            GetSystemMetrics(SM_CYSCREEN)));
   CBitmap* oldBitmap = mem.SelectObject(&bitmap);
   ASSERT_NE(oldBitmap, nullptr);
   EXPECT_EQ(oldBitmap->GetBitmapDimension(), CSize(1, 1));
@@ -559,17 +562,42 @@ TEST_F(GdiTest, AnisotropicPageOnAMemoryDCBlitsPixelExactToTheScreen) {
   };
   const Probe probes[] = {
       // framed rectangle: outline at 13 and 659, 80 and 412; nothing at 660 or 413
-      {13, 200, w},   {12, 200, bg},  {659, 200, w},  {660, 200, bg}, {300, 80, w},   {300, 79, bg},
-      {300, 412, w},  {300, 413, bg}, {14, 81, g},    {658, 411, g},  {300, 200, g},
+      {13, 200, w},
+      {12, 200, bg},
+      {659, 200, w},
+      {660, 200, bg},
+      {300, 80, w},
+      {300, 79, bg},
+      {300, 412, w},
+      {300, 413, bg},
+      {14, 81, g},
+      {658, 411, g},
+      {300, 200, g},
       // null-pen rectangle: filled 750..873 x 533..665
-      {750, 533, r},  {873, 665, r},  {874, 600, bg}, {800, 666, bg}, {749, 600, bg}, {800, 532, bg},
+      {750, 533, r},
+      {873, 665, r},
+      {874, 600, bg},
+      {800, 666, bg},
+      {749, 600, bg},
+      {800, 532, bg},
       // polyline: row 667 from x 13, column 138 down to 799; the last point left out
-      {13, 667, r},   {12, 667, bg},  {100, 667, r},  {138, 667, r},  {138, 799, r},  {138, 800, bg},
+      {13, 667, r},
+      {12, 667, bg},
+      {100, 667, r},
+      {138, 667, r},
+      {138, 799, r},
+      {138, 800, bg},
       {139, 700, bg},
       // line: row 133 from 1000 to 1124
-      {1000, 133, w}, {1124, 133, w}, {1125, 133, bg}, {999, 133, bg}, {1050, 132, bg}, {1050, 134, bg},
+      {1000, 133, w},
+      {1124, 133, w},
+      {1125, 133, bg},
+      {999, 133, bg},
+      {1050, 132, bg},
+      {1050, 134, bg},
       // the page covers the whole target
-      {0, 0, bg},     {1279, 1023, bg},
+      {0, 0, bg},
+      {1279, 1023, bg},
   };
   for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
   EXPECT_EQ(t, *vqgdi::BitmapImage(&bitmap));

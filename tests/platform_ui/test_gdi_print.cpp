@@ -9,7 +9,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/gdi_qt.h"
-#include "test_gdi_util.h"
+#include "tests/platform_ui/test_gdi_util.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST_F(PdfPrintTest, TwoPageJobWritesTwoLandscapeLetterPages) {
   EXPECT_TRUE(pdf.startsWith("%PDF"));
   EXPECT_EQ(pdf_.PageCount(), 2);
   EXPECT_TRUE(pdf.contains("/FontFile")) << "the report text is in the file";
-  const QRegularExpression media("/MediaBox\\s*\\[\\s*0\\s+0\\s+(\\d+(?:\\.\\d+)?)\\s+(\\d+(?:\\.\\d+)?)\\s*\\]");
+  const QRegularExpression media(
+      "/MediaBox\\s*\\[\\s*0\\s+0\\s+(\\d+(?:\\.\\d+)?)\\s+(\\d+(?:\\.\\d+)?)\\s*\\]");
   auto it = media.globalMatch(QString::fromLatin1(pdf));
   int boxes = 0;
   while (it.hasNext()) {

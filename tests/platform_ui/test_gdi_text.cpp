@@ -9,7 +9,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/gdi_qt.h"
-#include "test_gdi_util.h"
+#include "tests/platform_ui/test_gdi_util.h"
 
 using gditest::Canvas;
 using gditest::InkBox;
@@ -172,8 +172,8 @@ TEST_F(GdiTextTest, DrawTextClipsToItsRectangleUnlessToldNotTo) {
     if (format == DT_NOCLIP) {
       EXPECT_GT(ink.right(), 60);
     } else {
-      EXPECT_TRUE(QRect(QPoint(10, 10), QPoint(39, 29)).contains(ink)) << "ink " << ink.x() << "," << ink.y() << " "
-                                                                       << ink.width() << "x" << ink.height();
+      EXPECT_TRUE(QRect(QPoint(10, 10), QPoint(39, 29)).contains(ink))
+          << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
     }
   }
   // The clip of the DC still holds afterwards, and a DC clip also limits the text.
@@ -258,7 +258,8 @@ TEST_F(GdiTextTest, MappedTextKeepsItsShapeAndTakesItsHeightFromTheYFactor) {
     dc.SetViewportExt(100, 200);
     dc.TextOut(10, 10, "Ag");
   });
-  EXPECT_EQ(tall, Render(200, 100, [](CDC& dc) { dc.TextOut(10, 20, "Ag"); }, &big));
+  EXPECT_EQ(tall, Render(
+                      200, 100, [](CDC& dc) { dc.TextOut(10, 20, "Ag"); }, &big));
   TEXTMETRIC mapped{}, unmapped{};
   {
     auto m = Make(1, 1);
@@ -311,7 +312,10 @@ TEST_F(GdiTextTest, TextsAreWindows1252) {
   auto c = Make(1, 1);
   EXPECT_EQ(c->dc->GetTextExtent("M\xB2").cx, fm.horizontalAdvance(QString::fromUtf8("M\xC2\xB2")));
   EXPECT_EQ(c->dc->GetTextExtent("\x80").cx, fm.horizontalAdvance(QString::fromUtf8("\xE2\x82\xAC")));
-  EXPECT_EQ(vqgdi::ToQString("\x93" "a\xB0"), QString::fromUtf8("\xE2\x80\x9C" "a\xC2\xB0"));
+  EXPECT_EQ(vqgdi::ToQString("\x93"
+                             "a\xB0"),
+            QString::fromUtf8("\xE2\x80\x9C"
+                              "a\xC2\xB0"));
   EXPECT_EQ(vqgdi::FromQString(QString::fromUtf8("M\xC2\xB2 \xE2\x82\xAC")), "M\xB2 \x80");
   char face[LF_FACESIZE] = {};
   EXPECT_EQ(c->dc->GetTextFace(LF_FACESIZE, face), 6);

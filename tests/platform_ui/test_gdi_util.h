@@ -75,10 +75,8 @@ class PdfFile {
     setenv("VQ_PRINT_PDF", path_.c_str(), 1);
   }
   ~PdfFile() {
-    if (hadOld_)
-      setenv("VQ_PRINT_PDF", old_.c_str(), 1);
-    else
-      unsetenv("VQ_PRINT_PDF");
+    if (hadOld_) setenv("VQ_PRINT_PDF", old_.c_str(), 1);
+    else unsetenv("VQ_PRINT_PDF");
   }
   PdfFile(const PdfFile&) = delete;
   PdfFile& operator=(const PdfFile&) = delete;

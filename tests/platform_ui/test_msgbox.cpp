@@ -9,7 +9,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/uiqt.h"
-#include "support_ui.h"
+#include "tests/platform_ui/support_ui.h"
 
 namespace {
 
@@ -36,22 +36,22 @@ TEST_F(MessageBoxTest, EachButtonOfEachTypeGivesItsAnswer) {
       {MB_YESNOCANCEL, {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}},
       {MB_YESNO, {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}},
       {MB_RETRYCANCEL, {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}},
-      {MB_ABORTRETRYIGNORE, {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}},
+      {MB_ABORTRETRYIGNORE,
+       {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}},
   };
   for (const ButtonCase& c : cases) {
     for (const auto& press : c.buttons) {
       vqtest::ScriptedModals modals;
       int shownButtons = -1;
       modals.Run(vqui::ModalKind::MessageBox, [&](vqui::ModalRun& run) {
-        run.When([] { return OpenBox() != nullptr; }, [&] {
-          QMessageBox* box = OpenBox();
-          shownButtons = static_cast<int>(box->buttons().size());
-          QAbstractButton* b = box->button(press.first);
-          if (b)
-            b->click();
-          else
-            run.End(-1);
-        });
+        run.When([] { return OpenBox() != nullptr; },
+                 [&] {
+                   QMessageBox* box = OpenBox();
+                   shownButtons = static_cast<int>(box->buttons().size());
+                   QAbstractButton* b = box->button(press.first);
+                   if (b) b->click();
+                   else run.End(-1);
+                 });
       });
       EXPECT_EQ(::MessageBox(nullptr, "Text", "Caption", c.type), press.second) << "type " << c.type;
       EXPECT_EQ(shownButtons, static_cast<int>(c.buttons.size())) << "type " << c.type;
@@ -67,16 +67,18 @@ TEST_F(MessageBoxTest, DefaultButtonIconAndTheApplicationsNameAsCaption) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButton def = QMessageBox::NoButton;
   modals.Run(vqui::ModalKind::MessageBox, [&](vqui::ModalRun& run) {
-    run.When([] { return OpenBox() != nullptr; }, [&] {
-      QMessageBox* box = OpenBox();
-      caption = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      def = box->standardButton(box->defaultButton());
-      box->button(QMessageBox::Yes)->click();
-    });
+    run.When([] { return OpenBox() != nullptr; },
+             [&] {
+               QMessageBox* box = OpenBox();
+               caption = box->windowTitle();
+               text = box->text();
+               icon = box->icon();
+               def = box->standardButton(box->defaultButton());
+               box->button(QMessageBox::Yes)->click();
+             });
   });
-  EXPECT_EQ(AfxMessageBox("Save the data of M\xB2 at 20\xB0?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDYES);
+  EXPECT_EQ(AfxMessageBox("Save the data of M\xB2 at 20\xB0?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2),
+            IDYES);
   EXPECT_EQ(caption.toStdString(), "Beam Analyzer");
   EXPECT_EQ(text, QString::fromUtf8("Save the data of M\u00B2 at 20\u00B0?")) << "Windows-1252 text";
   EXPECT_EQ(icon, QMessageBox::Question);

@@ -12,7 +12,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/uiqt.h"
-#include "support_ui.h"
+#include "tests/platform_ui/support_ui.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class ResultsWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ResultsWnd, CWnd)
-  ON_MESSAGE(kPrintResults, OnPrintResults)
+ON_MESSAGE(kPrintResults, OnPrintResults)
 END_MESSAGE_MAP()
 
 class PlotView : public CView {
@@ -64,19 +64,17 @@ class PlotView : public CView {
     log->push_back("print " + std::to_string(info->m_nCurPage));
     lastRectDraw = info->m_rectDraw;
     lastPreview = info->m_bPreview != 0;
-    if (info->m_nCurPage == 1)
-      OnDraw(dc);
-    else
-      ::SendMessage(results, kPrintResults, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(info));
+    if (info->m_nCurPage == 1) OnDraw(dc);
+    else ::SendMessage(results, kPrintResults, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(info));
   }
   void OnEndPrinting(CDC*, CPrintInfo*) override { log->push_back("end"); }
   DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(PlotView, CView)
 BEGIN_MESSAGE_MAP(PlotView, CView)
-  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 Log* PlotView::log = nullptr;
 HWND PlotView::results = nullptr;
@@ -97,8 +95,8 @@ class PrintTest : public vqtest::UiTest {
     frame = new CFrameWnd;
     CCreateContext context;
     context.m_pNewViewClass = RUNTIME_CLASS(PlotView);
-    ASSERT_TRUE(frame->Create(nullptr, "Print", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480), nullptr, nullptr, 0,
-                              &context));
+    ASSERT_TRUE(frame->Create(nullptr, "Print", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480), nullptr, nullptr,
+                              0, &context));
     view = static_cast<PlotView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
     ASSERT_NE(view, nullptr);
     frame->SetActiveView(view);
@@ -109,10 +107,8 @@ class PrintTest : public vqtest::UiTest {
   void TearDown() override {
     results.DestroyWindow();
     frame->DestroyWindow();  // the frame deletes itself
-    if (hadOld)
-      setenv("VQ_PRINT_PDF", oldPath.c_str(), 1);
-    else
-      unsetenv("VQ_PRINT_PDF");
+    if (hadOld) setenv("VQ_PRINT_PDF", oldPath.c_str(), 1);
+    else unsetenv("VQ_PRINT_PDF");
     UiTest::TearDown();
   }
   QByteArray Pdf() const {
@@ -138,8 +134,8 @@ TEST_F(PrintTest, TwoPageJobGoesThroughTheDialogToTwoLandscapeLetterPages) {
   modals.Answer(vqui::ModalKind::PrintDialog, IDOK);
   frame->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
 
-  const Log expected{"prepare",      "begin",      "preparedc 1", "preparedc 1", "print 1", "preparedc 2",
-                     "preparedc 2", "print 2", "results page 2", "end"};
+  const Log expected{"prepare",     "begin",       "preparedc 1", "preparedc 1",    "print 1",
+                     "preparedc 2", "preparedc 2", "print 2",     "results page 2", "end"};
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(PlotView::lastPreview);
   // The page in logical units of the view's mapping: 11 x 8.25 inches map to 1024 x 768.
@@ -151,7 +147,8 @@ TEST_F(PrintTest, TwoPageJobGoesThroughTheDialogToTwoLandscapeLetterPages) {
   const QByteArray pdf = Pdf();
   ASSERT_TRUE(pdf.startsWith("%PDF"));
   EXPECT_EQ(PageCount(pdf), 2);
-  const QRegularExpression media("/MediaBox\\s*\\[\\s*0\\s+0\\s+(\\d+(?:\\.\\d+)?)\\s+(\\d+(?:\\.\\d+)?)\\s*\\]");
+  const QRegularExpression media(
+      "/MediaBox\\s*\\[\\s*0\\s+0\\s+(\\d+(?:\\.\\d+)?)\\s+(\\d+(?:\\.\\d+)?)\\s*\\]");
   auto it = media.globalMatch(QString::fromLatin1(pdf));
   int boxes = 0;
   while (it.hasNext()) {

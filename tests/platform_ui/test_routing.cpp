@@ -10,7 +10,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/uiqt.h"
-#include "support_ui.h"
+#include "tests/platform_ui/support_ui.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ constexpr UINT kFrameManager = 102;      // frame and manager
 constexpr UINT kManagerApp = 103;        // manager and the application's own map
 constexpr UINT kAppOnly = 104;
 constexpr UINT kNobody = 105;
-constexpr UINT kGated = 110;        // view handler, disabled while g_gateOpen is false
-constexpr UINT kMenuRouted = 111;   // frame passes menu requests on; the manager enables
+constexpr UINT kGated = 110;          // view handler, disabled while g_gateOpen is false
+constexpr UINT kMenuRouted = 111;     // frame passes menu requests on; the manager enables
 constexpr UINT kStatusCommand = 140;  // sent by the frame on a pane double click; gated
 constexpr UINT kRangeFirst = 200, kRangeLast = 205;
 constexpr UINT kToolChecked = 120, kToolPlain = 121, kToolNoHandler = 122;
@@ -43,7 +43,7 @@ class TestDoc : public CDocument {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TestDoc, CDocument)
-  ON_COMMAND(kDocFrame, OnDocFrame)
+ON_COMMAND(kDocFrame, OnDocFrame)
 END_MESSAGE_MAP()
 
 class TestView : public CView {
@@ -64,13 +64,13 @@ class TestView : public CView {
 };
 IMPLEMENT_DYNCREATE(TestView, CView)
 BEGIN_MESSAGE_MAP(TestView, CView)
-  ON_COMMAND(kViewFrameManager, OnViewFrameManager)
-  ON_COMMAND(kGated, OnGated)
-  ON_UPDATE_COMMAND_UI(kGated, OnUpdateGated)
-  ON_COMMAND_RANGE(kRangeFirst, kRangeLast, OnRange)
-  ON_COMMAND(kToolChecked, OnToolChecked)
-  ON_UPDATE_COMMAND_UI(kToolChecked, OnUpdateToolChecked)
-  ON_COMMAND(kToolPlain, OnToolPlain)
+ON_COMMAND(kViewFrameManager, OnViewFrameManager)
+ON_COMMAND(kGated, OnGated)
+ON_UPDATE_COMMAND_UI(kGated, OnUpdateGated)
+ON_COMMAND_RANGE(kRangeFirst, kRangeLast, OnRange)
+ON_COMMAND(kToolChecked, OnToolChecked)
+ON_UPDATE_COMMAND_UI(kToolChecked, OnUpdateToolChecked)
+ON_COMMAND(kToolPlain, OnToolPlain)
 END_MESSAGE_MAP()
 
 class TestFrame : public CFrameWnd {
@@ -80,10 +80,8 @@ class TestFrame : public CFrameWnd {
   void OnFrameManager() { Note("frame"); }
   void OnUpdateMenuRouted(CCmdUI* ui) {
     // Menu requests go on to the next target; everything else is off here.
-    if (ui->GetSource() == CCmdUI::Source::Menu)
-      ui->ContinueRouting();
-    else
-      ui->Enable(FALSE);
+    if (ui->GetSource() == CCmdUI::Source::Menu) ui->ContinueRouting();
+    else ui->Enable(FALSE);
   }
   void OnMenuRouted() { Note("menu routed"); }
   void OnUpdatePaneText(CCmdUI* ui) {
@@ -105,16 +103,16 @@ class TestFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
-  ON_COMMAND(kViewFrameManager, OnViewFrameManager)
-  ON_COMMAND(kDocFrame, OnDocFrame)
-  ON_COMMAND(kFrameManager, OnFrameManager)
-  ON_COMMAND(kMenuRouted, OnMenuRouted)
-  ON_UPDATE_COMMAND_UI(kMenuRouted, OnUpdateMenuRouted)
-  ON_UPDATE_COMMAND_UI(kPaneText, OnUpdatePaneText)
-  ON_UPDATE_COMMAND_UI(kPaneDisabled, OnUpdatePaneDisabled)
-  ON_COMMAND(kStatusCommand, OnStatusCommand)
-  ON_UPDATE_COMMAND_UI(kStatusCommand, OnUpdateStatusCommand)
-  ON_NOTIFY(NM_DBLCLK, AFX_IDW_STATUS_BAR, OnStatusDblClk)
+ON_COMMAND(kViewFrameManager, OnViewFrameManager)
+ON_COMMAND(kDocFrame, OnDocFrame)
+ON_COMMAND(kFrameManager, OnFrameManager)
+ON_COMMAND(kMenuRouted, OnMenuRouted)
+ON_UPDATE_COMMAND_UI(kMenuRouted, OnUpdateMenuRouted)
+ON_UPDATE_COMMAND_UI(kPaneText, OnUpdatePaneText)
+ON_UPDATE_COMMAND_UI(kPaneDisabled, OnUpdatePaneDisabled)
+ON_COMMAND(kStatusCommand, OnStatusCommand)
+ON_UPDATE_COMMAND_UI(kStatusCommand, OnUpdateStatusCommand)
+ON_NOTIFY(NM_DBLCLK, AFX_IDW_STATUS_BAR, OnStatusDblClk)
 END_MESSAGE_MAP()
 
 // The program's view manager: offered every command before the application's own map.
@@ -127,10 +125,10 @@ class Manager : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(Manager, CCmdTarget)
-  ON_COMMAND(kViewFrameManager, OnViewFrameManager)
-  ON_COMMAND(kFrameManager, OnFrameManager)
-  ON_COMMAND(kManagerApp, OnManagerApp)
-  ON_UPDATE_COMMAND_UI(kMenuRouted, OnUpdateMenuRouted)
+ON_COMMAND(kViewFrameManager, OnViewFrameManager)
+ON_COMMAND(kFrameManager, OnFrameManager)
+ON_COMMAND(kManagerApp, OnManagerApp)
+ON_UPDATE_COMMAND_UI(kMenuRouted, OnUpdateMenuRouted)
 END_MESSAGE_MAP()
 
 class TestApp : public CWinApp {
@@ -146,8 +144,8 @@ class TestApp : public CWinApp {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
-  ON_COMMAND(kManagerApp, OnManagerApp)
-  ON_COMMAND(kAppOnly, OnAppOnly)
+ON_COMMAND(kManagerApp, OnManagerApp)
+ON_COMMAND(kAppOnly, OnAppOnly)
 END_MESSAGE_MAP()
 
 class RoutingTest : public vqtest::UiTest {
@@ -163,8 +161,8 @@ class RoutingTest : public vqtest::UiTest {
     CCreateContext context;
     context.m_pNewViewClass = RUNTIME_CLASS(TestView);
     context.m_pCurrentDoc = &doc;
-    ASSERT_TRUE(frame->Create(nullptr, "Routing", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480), nullptr, nullptr, 0,
-                              &context));
+    ASSERT_TRUE(frame->Create(nullptr, "Routing", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480), nullptr,
+                              nullptr, 0, &context));
     view = static_cast<TestView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
     ASSERT_NE(view, nullptr);
     frame->SetActiveView(view);
@@ -172,7 +170,7 @@ class RoutingTest : public vqtest::UiTest {
   }
   void TearDown() override {
     app->m_pMainWnd = nullptr;  // no quit for the next test's loops
-    frame->DestroyWindow();  // the frame deletes itself
+    frame->DestroyWindow();     // the frame deletes itself
     delete app;
     g_log = nullptr;
     UiTest::TearDown();
@@ -192,8 +190,8 @@ TEST_F(RoutingTest, CommandsGoToTheFirstTargetThatHandlesThem) {
     const char* who;
   };
   const Case cases[] = {
-      {kViewFrameManager, "view"}, {kDocFrame, "doc"},     {kFrameManager, "frame"},
-      {kManagerApp, "manager"},    {kAppOnly, "app"},      {kRangeFirst + 3, "range 203"},
+      {kViewFrameManager, "view"}, {kDocFrame, "doc"}, {kFrameManager, "frame"},
+      {kManagerApp, "manager"},    {kAppOnly, "app"},  {kRangeFirst + 3, "range 203"},
   };
   for (const Case& c : cases) {
     log.clear();
@@ -365,8 +363,8 @@ class BaseWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(BaseWnd, CWnd)
-  ON_MESSAGE(WM_USER + 1, OnUserA)
-  ON_MESSAGE(WM_USER + 2, OnUserB)
+ON_MESSAGE(WM_USER + 1, OnUserA)
+ON_MESSAGE(WM_USER + 2, OnUserB)
 END_MESSAGE_MAP()
 
 class DerivedWnd : public BaseWnd {
@@ -382,8 +380,8 @@ class DerivedWnd : public BaseWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
-  ON_MESSAGE(WM_USER + 2, OnUserB)
-  ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
+ON_MESSAGE(WM_USER + 2, OnUserB)
+ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
 END_MESSAGE_MAP()
 
 class Reflector : public CWnd {
@@ -397,8 +395,8 @@ class Reflector : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(Reflector, CWnd)
-  ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
-  ON_NOTIFY_REFLECT_EX(NM_CLICK, OnItemClick)
+ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
+ON_NOTIFY_REFLECT_EX(NM_CLICK, OnItemClick)
 END_MESSAGE_MAP()
 
 class ParentWnd : public CWnd {
@@ -412,9 +410,9 @@ class ParentWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ParentWnd, CWnd)
-  ON_BN_CLICKED(7, OnChildClicked)
-  ON_EN_CHANGE(7, OnChildChange)
-  ON_NOTIFY(NM_CLICK, 7, OnChildNotify)
+ON_BN_CLICKED(7, OnChildClicked)
+ON_EN_CHANGE(7, OnChildChange)
+ON_NOTIFY(NM_CLICK, 7, OnChildNotify)
 END_MESSAGE_MAP()
 
 class MessageMapTest : public vqtest::UiTest {

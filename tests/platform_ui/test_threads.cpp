@@ -9,7 +9,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/uiqt.h"
-#include "support_ui.h"
+#include "tests/platform_ui/support_ui.h"
 
 namespace {
 
@@ -35,14 +35,15 @@ class EchoWnd : public CWnd {
   void OnTimer(UINT_PTR id) {
     if (id != 1) return;
     if (vqui::ModalDepth() > 0) ++ticksInModal;
-    if (ticks++ == 0 && sleepOnFirstTickMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepOnFirstTickMs));
+    if (ticks++ == 0 && sleepOnFirstTickMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(sleepOnFirstTickMs));
   }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(EchoWnd, CWnd)
-  ON_MESSAGE(kEcho, OnEcho)
-  ON_MESSAGE(kRecord, OnRecord)
-  ON_WM_TIMER()
+ON_MESSAGE(kEcho, OnEcho)
+ON_MESSAGE(kRecord, OnRecord)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 class ThreadTest : public vqtest::UiTest {
@@ -94,7 +95,8 @@ TEST_F(ThreadTest, MessageBoxFromAWorkerIsShownOnTheGuiThreadWithTheApplications
   vqtest::ScriptedModals modals;
   modals.Answer(vqui::ModalKind::MessageBox, IDNO);
   std::atomic<int> answer{0};
-  std::thread worker([&] { answer = ::MessageBox(nullptr, "Comm Port Open Failure.", nullptr, MB_YESNO | MB_ICONSTOP); });
+  std::thread worker(
+      [&] { answer = ::MessageBox(nullptr, "Comm Port Open Failure.", nullptr, MB_YESNO | MB_ICONSTOP); });
   EXPECT_TRUE(vqui::RunEventLoopUntil([&] { return answer.load() != 0; }, 10000));
   worker.join();
   EXPECT_EQ(answer.load(), IDNO);

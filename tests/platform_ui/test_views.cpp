@@ -8,7 +8,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/uiqt.h"
-#include "support_ui.h"
+#include "tests/platform_ui/support_ui.h"
 
 namespace {
 
@@ -24,21 +24,26 @@ class PaneView : public CView {
   std::string name = "?";
   void OnDraw(CDC*) override {}
   void OnUpdate(CView*, LPARAM hint, CObject*) override { Note(name + " update " + std::to_string(hint)); }
-  void OnActivateView(BOOL activate, CView*, CView*) override { Note(name + (activate ? " active" : " inactive")); }
+  void OnActivateView(BOOL activate, CView*, CView*) override {
+    Note(name + (activate ? " active" : " inactive"));
+  }
   void OnLButtonDown(UINT flags, CPoint p) {
-    Note(name + " lbutton " + std::to_string(p.x) + "," + std::to_string(p.y) + ((flags & MK_LBUTTON) ? " L" : ""));
+    Note(name + " lbutton " + std::to_string(p.x) + "," + std::to_string(p.y) +
+         ((flags & MK_LBUTTON) ? " L" : ""));
   }
   void OnKeyDown(UINT key, UINT, UINT) { Note(name + " key " + std::to_string(key)); }
   void OnChar(UINT ch, UINT, UINT) { Note(name + " char " + std::to_string(ch)); }
-  void OnContextMenu(CWnd*, CPoint p) { Note(name + " context " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+  void OnContextMenu(CWnd*, CPoint p) {
+    Note(name + " context " + std::to_string(p.x) + "," + std::to_string(p.y));
+  }
   DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(PaneView, CView)
 BEGIN_MESSAGE_MAP(PaneView, CView)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_KEYDOWN()
-  ON_WM_CHAR()
-  ON_WM_CONTEXTMENU()
+ON_WM_LBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 // Swallows keys before any window sees them while it is on, as a splash screen does.
@@ -115,8 +120,8 @@ TEST_F(ViewTest, AClickMakesAViewActiveAndArrivesInClientCoordinates) {
   frame->SetActiveView(a);
   log.clear();
   QWidget* w = vqui::ClientWidgetOf(b);
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), w->mapToGlobal(QPointF(12, 34)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), w->mapToGlobal(QPointF(12, 34)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(w, &press);
   EXPECT_EQ(frame->GetActiveView(), b);
   EXPECT_EQ(CWnd::GetFocus(), b);
@@ -155,8 +160,8 @@ class IdleFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(IdleFrame, CFrameWnd)
-  ON_COMMAND(kIdleCommand, OnIdleCommand)
-  ON_UPDATE_COMMAND_UI(kIdleCommand, OnUpdateIdleCommand)
+ON_COMMAND(kIdleCommand, OnIdleCommand)
+ON_UPDATE_COMMAND_UI(kIdleCommand, OnUpdateIdleCommand)
 END_MESSAGE_MAP()
 
 TEST_F(ViewTest, ToolbarFollowsItsUpdateHandlersWhenTheLoopIsIdle) {

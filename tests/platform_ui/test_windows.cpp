@@ -7,7 +7,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui/uiqt.h"
-#include "support_ui.h"
+#include "tests/platform_ui/support_ui.h"
 
 namespace {
 
@@ -62,15 +62,15 @@ class Recorder : public CWnd {
   std::string name_;
 };
 BEGIN_MESSAGE_MAP(Recorder, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_NCDESTROY()
-  ON_WM_SIZE()
-  ON_WM_WINDOWPOSCHANGED()
-  ON_WM_SHOWWINDOW()
-  ON_WM_SETFOCUS()
-  ON_WM_KILLFOCUS()
-  ON_WM_CAPTURECHANGED()
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_NCDESTROY()
+ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_SHOWWINDOW()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 class WindowTest : public vqtest::UiTest {
@@ -127,7 +127,8 @@ TEST_F(WindowTest, PlacementOfAHiddenWindowIsReportedFromTheFirstMoveOn) {
   child.ShowWindow(SW_SHOW);
   ASSERT_EQ(child.positions.size(), 3u);
   EXPECT_NE(child.positions[2].flags & SWP_SHOWWINDOW, 0u);
-  const Log expected{"child poschanged", "child size 120x80", "child poschanged", "child show", "child poschanged"};
+  const Log expected{"child poschanged", "child size 120x80", "child poschanged", "child show",
+                     "child poschanged"};
   EXPECT_EQ(log, expected);
   CRect r;
   child.GetClientRect(&r);
@@ -156,7 +157,8 @@ TEST_F(WindowTest, AResizeByTheWindowSystemReachesTheFrameAndItsPane) {
   auto* frame = new CFrameWnd;
   ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
   Recorder pane(&log, "pane");
-  ASSERT_TRUE(pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST));
+  ASSERT_TRUE(
+      pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST));
   frame->ShowWindow(SW_SHOW);
   vqui::OuterWidgetOf(frame)->resize(700, 500);  // the user drags the border
   CRect r;
@@ -185,7 +187,7 @@ TEST_F(WindowTest, DestructionTellsParentThenChildAndEndsWithTheObjectsHook) {
   HWND topHandle = top.m_hWnd, childHandle = child.m_hWnd;
   log.clear();
   EXPECT_TRUE(top.DestroyWindow());
-  const Log expected{"top destroy",         "child destroy",  "child ncdestroy",
+  const Log expected{"top destroy",         "child destroy", "child ncdestroy",
                      "child postncdestroy", "top ncdestroy", "top postncdestroy"};
   EXPECT_EQ(log, expected);
   EXPECT_EQ(top.m_hWnd, nullptr);
@@ -248,8 +250,8 @@ class Painter : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(Painter, CWnd)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }

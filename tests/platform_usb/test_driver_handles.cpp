@@ -159,12 +159,12 @@ TEST(LibusbBackend, VendorRequestMapsOntoControlTransfer) {
     uint8_t requestType;
   };
   const Case cases[] = {
-      {1, 2, 0, 0xB9, 2, true, 0xC0},     // vendor IN to the device
-      {0, 2, 0, 0xA3, 1, true, 0x40},     // vendor OUT
-      {1, 2, 0, 0xB6, 64, true, 0xC0},    // memory read chunk
-      {0, 1, 1, 0x0B, 0, true, 0x21},     // class request to an interface
-      {2, 2, 0, 0xB9, 2, false, 0},       // no such direction
-      {1, 2, 0, 0xB6, 4097, false, 0},    // data stage too long
+      {1, 2, 0, 0xB9, 2, true, 0xC0},   // vendor IN to the device
+      {0, 2, 0, 0xA3, 1, true, 0x40},   // vendor OUT
+      {1, 2, 0, 0xB6, 64, true, 0xC0},  // memory read chunk
+      {0, 1, 1, 0x0B, 0, true, 0x21},   // class request to an interface
+      {2, 2, 0, 0xB9, 2, false, 0},     // no such direction
+      {1, 2, 0, 0xB6, 4097, false, 0},  // data stage too long
   };
   for (const Case& c : cases) {
     vqusb::VendorRequest r;

@@ -87,15 +87,20 @@ TEST(Recording, ScriptFailsTheChosenCallsWithoutPassingThemOn) {
     std::vector<bool> okB9;  // answers of five B9 requests with one B2 between the 2nd and the 3rd
   };
   const Case cases[] = {
-      {"2nd call", [](vqusb::RecordingDriver& r) { r.FailNth(vqusb::CallMatch::AnyCall(), 2); },
+      {"2nd call",
+       [](vqusb::RecordingDriver& r) { r.FailNth(vqusb::CallMatch::AnyCall(), 2); },
        {true, false, true, true, true}},
-      {"3rd B9 on", [](vqusb::RecordingDriver& r) { r.FailFrom(vqusb::CallMatch::Request(0xB9), 3); },
+      {"3rd B9 on",
+       [](vqusb::RecordingDriver& r) { r.FailFrom(vqusb::CallMatch::Request(0xB9), 3); },
        {true, true, false, false, false}},
-      {"every B9 IN", [](vqusb::RecordingDriver& r) { r.FailAll(vqusb::CallMatch::Request(0xB9, 1)); },
+      {"every B9 IN",
+       [](vqusb::RecordingDriver& r) { r.FailAll(vqusb::CallMatch::Request(0xB9, 1)); },
        {false, false, false, false, false}},
-      {"B9 OUT only", [](vqusb::RecordingDriver& r) { r.FailAll(vqusb::CallMatch::Request(0xB9, 0)); },
+      {"B9 OUT only",
+       [](vqusb::RecordingDriver& r) { r.FailAll(vqusb::CallMatch::Request(0xB9, 0)); },
        {true, true, true, true, true}},
-      {"every ioctl", [](vqusb::RecordingDriver& r) { r.FailAll(vqusb::CallMatch::Code(vqusb::kIoctlVendorRequest)); },
+      {"every ioctl",
+       [](vqusb::RecordingDriver& r) { r.FailAll(vqusb::CallMatch::Code(vqusb::kIoctlVendorRequest)); },
        {false, false, false, false, false}},
   };
   for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 
 #include "platform/win/crt.h"
 #include "platform/win/ini.h"
-#include "temp_dir.h"
+#include "tests/platform_win/temp_dir.h"
 
 namespace {
 
@@ -44,18 +44,18 @@ TEST_F(Ini, ReadSemantics) {
     const char* expected;
   };
   const Case cases[] = {
-      {"Lens", "Name", "Lens A"},          // trimmed
-      {"LENS", "NAME", "Lens A"},          // no regard to case, first match wins
-      {"Lens", "Quoted", "  spaced  "},    // one pair of quotes stripped
+      {"Lens", "Name", "Lens A"},        // trimmed
+      {"LENS", "NAME", "Lens A"},        // no regard to case, first match wins
+      {"Lens", "Quoted", "  spaced  "},  // one pair of quotes stripped
       {"Lens", "Single", "x"},
       {"Lens", "Mismatch", "\"x'"},
-      {"Lens", "Comment", "v ; c"},        // no inline comments
-      {"Lens", "; Hidden", ""},            // comment lines are not keys
+      {"Lens", "Comment", "v ; c"},  // no inline comments
+      {"Lens", "; Hidden", ""},      // comment lines are not keys
       {"Lens", "Hidden", ""},
       {"Lens", "Empty", ""},
-      {"Lens", "top", ""},                 // lines before any section belong to none
-      {"Head", "Serial", "1234"},          // LF line ends, padded section name
-      {"Lens", "Other", ""},               // only the first [Lens] counts
+      {"Lens", "top", ""},         // lines before any section belong to none
+      {"Head", "Serial", "1234"},  // LF line ends, padded section name
+      {"Lens", "Other", ""},       // only the first [Lens] counts
       {"Detector", "Last", "no line end"},
       {"Missing", "Name", ""},
   };
@@ -102,14 +102,16 @@ TEST_F(Ini, WritesKeepEveryOtherByte) {
     const char* value;
     std::string after;
   };
-  const std::string head = "; settings\r\n[Lens]\r\nName=A\r\n  ; note \r\nForeign = keep\r\n\r\n[Head]\nSerial=1\n";
+  const std::string head =
+      "; settings\r\n[Lens]\r\nName=A\r\n  ; note \r\nForeign = keep\r\n\r\n[Head]\nSerial=1\n";
   const Case cases[] = {
       {"replace in place, other case", head, "LENS", "name", "B",
        "; settings\r\n[Lens]\r\nname=B\r\n  ; note \r\nForeign = keep\r\n\r\n[Head]\nSerial=1\n"},
       {"replace keeps an LF line end", head, "Head", "Serial", "2",
        "; settings\r\n[Lens]\r\nName=A\r\n  ; note \r\nForeign = keep\r\n\r\n[Head]\nSerial=2\n"},
       {"new key after the section's last key", head, "Lens", "Focal", "100",
-       "; settings\r\n[Lens]\r\nName=A\r\n  ; note \r\nForeign = keep\r\nFocal=100\r\n\r\n[Head]\nSerial=1\n"},
+       "; settings\r\n[Lens]\r\nName=A\r\n  ; note \r\nForeign = "
+       "keep\r\nFocal=100\r\n\r\n[Head]\nSerial=1\n"},
       {"new section appended", head, "Tip", "StartUp", "1", head + "[Tip]\r\nStartUp=1\r\n"},
       {"appended after a last line without end", "[A]\r\nx=1", "B", "y", "2", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
       {"new key after a last line without end", "[A]\r\nx=1", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
@@ -121,10 +123,8 @@ TEST_F(Ini, WritesKeepEveryOtherByte) {
       {"missing file is created", "", "Global", "Version", "1.0", "[Global]\r\nVersion=1.0\r\n"},
   };
   for (const Case& c : cases) {
-    if (c.before.empty())
-      std::remove(file.c_str());
-    else
-      TempDir::Write(file, c.before);
+    if (c.before.empty()) std::remove(file.c_str());
+    else TempDir::Write(file, c.before);
     EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, file.c_str())) << c.name;
     EXPECT_EQ(TempDir::Read(file), c.after) << c.name;
   }

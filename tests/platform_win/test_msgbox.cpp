@@ -27,15 +27,17 @@ TEST(MessageBoxDefaults, DefaultButtonOfEachType) {
       {MB_OK | MB_DEFBUTTON2, IDOK},
       {0xE, IDOK},  // unknown kind
   };
-  for (const Case& c : cases) EXPECT_EQ(vqwin::DefaultMessageBoxAnswer(c.type), c.answer) << std::hex << c.type;
+  for (const Case& c : cases)
+    EXPECT_EQ(vqwin::DefaultMessageBoxAnswer(c.type), c.answer) << std::hex << c.type;
 }
 
 TEST(MessageBoxHandler, ScriptedHandlerSeesTextsAndAnswers) {
   std::vector<std::string> seen;
-  auto old = vqwin::SetMessageBoxHandler([&](HWND, const std::string& text, const std::string& caption, UINT type) {
-    seen.push_back(caption + "|" + text + "|" + std::to_string(type));
-    return IDNO;
-  });
+  auto old =
+      vqwin::SetMessageBoxHandler([&](HWND, const std::string& text, const std::string& caption, UINT type) {
+        seen.push_back(caption + "|" + text + "|" + std::to_string(type));
+        return IDNO;
+      });
   EXPECT_EQ(MessageBox(nullptr, "M\xB2 too high", "VantriqPC", MB_YESNO | MB_ICONQUESTION), IDNO);
   EXPECT_EQ(MessageBox(nullptr, nullptr, nullptr, MB_OK), IDNO);
   ASSERT_EQ(seen.size(), 2u);
@@ -82,12 +84,12 @@ TEST(Cp1252, MalformedUtf8BecomesQuestionMarks) {
     std::string in, out;
   };
   const Case cases[] = {
-      {"a\xC3", "a?"},                      // truncated sequence
-      {"\xC3(", "?("},                      // bad continuation
-      {"\xC0\xB0", "??"},                   // overlong
-      {"\xED\xA0\x80", "???"},              // surrogate
-      {"\xF4\x90\x80\x80", "????"},         // beyond U+10FFFF
-      {"\xF0\x9F\x98\x80x", "?x"},          // valid, but no byte in the code page
+      {"a\xC3", "a?"},               // truncated sequence
+      {"\xC3(", "?("},               // bad continuation
+      {"\xC0\xB0", "??"},            // overlong
+      {"\xED\xA0\x80", "???"},       // surrogate
+      {"\xF4\x90\x80\x80", "????"},  // beyond U+10FFFF
+      {"\xF0\x9F\x98\x80x", "?x"},   // valid, but no byte in the code page
       {"\xE2\x80\x9Ex", "\x84x"},
   };
   for (const Case& c : cases) EXPECT_EQ(vqwin::Utf8ToCp1252(c.in), c.out);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/win/registry.h"
-#include "temp_dir.h"
+#include "tests/platform_win/temp_dir.h"
 
 namespace {
 
@@ -99,8 +99,9 @@ TEST_F(Registry, KeysExistThroughTheirSubkeysAndMissingFileIsMissingKey) {
   HKEY k = nullptr;
   EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(k, nullptr);
-  TempDir::Write(file, "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brisvane\\Vantriq PC\\Logging]\r\n"
-                       "\"Options\"=dword:00000001\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n\"v\"=\"u\"\r\n");
+  TempDir::Write(file,
+                 "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brisvane\\Vantriq PC\\Logging]\r\n"
+                 "\"Options\"=dword:00000001\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n\"v\"=\"u\"\r\n");
   HKEY program = nullptr, logging = nullptr, user = nullptr;
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brisvane\\Vantriq PC", 0, KEY_ALL_ACCESS, &program),
             ERROR_SUCCESS);
@@ -109,7 +110,8 @@ TEST_F(Registry, KeysExistThroughTheirSubkeysAndMissingFileIsMissingKey) {
   EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\X", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\X", 0, KEY_READ, &user), ERROR_SUCCESS);
   DWORD v = 0, size = 4;
-  EXPECT_EQ(RegQueryValueEx(logging, "Options", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueEx(logging, "Options", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(v, 1u);
   for (HKEY h : {program, logging, user}) EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(program), ERROR_INVALID_HANDLE);
@@ -118,8 +120,8 @@ TEST_F(Registry, KeysExistThroughTheirSubkeysAndMissingFileIsMissingKey) {
 }
 
 TEST_F(Registry, BufferSizesCountTheNul) {
-  TempDir::Write(file, "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n\"s254\"=\"" + std::string(254, 'a') +
-                           "\"\r\n\"s255\"=\"" + std::string(255, 'b') + "\"\r\n");
+  TempDir::Write(file, "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n\"s254\"=\"" +
+                           std::string(254, 'a') + "\"\r\n\"s255\"=\"" + std::string(255, 'b') + "\"\r\n");
   LONG error = -1;
   EXPECT_EQ(Query("SOFTWARE\\A", "s254", &error, nullptr, 255).size(), 255u);
   EXPECT_EQ(error, ERROR_SUCCESS);
@@ -130,7 +132,8 @@ TEST_F(Registry, BufferSizesCountTheNul) {
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\A", 0, KEY_READ, &k), ERROR_SUCCESS);
   DWORD size = 3;
   char small[3] = {'x', 'x', 'x'};
-  EXPECT_EQ(RegQueryValueEx(k, "s255", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueEx(k, "s255", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+            ERROR_MORE_DATA);
   EXPECT_EQ(size, 256u) << "the size it needs";
   EXPECT_EQ(small[0], 'x') << "nothing written";
   size = 0;

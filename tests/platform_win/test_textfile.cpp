@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/win/textfile.h"
-#include "temp_dir.h"
+#include "tests/platform_win/temp_dir.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ class TextFile : public testing::Test {
 
 TEST_F(TextFile, WriteStringTurnsNewlinesIntoCrlfAndKeepsCp1252Bytes) {
   {
-    CStdioFile f(file.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeText);
+    CStdioFile f(file.c_str(),
+                 CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeText);
     f.WriteString("[HEADER]\n");
     f.WriteString("M\xB2\t1.05\n");
     f.WriteString(std::string("Angle 5\xB0") + "\n\n");
@@ -41,12 +42,14 @@ TEST_F(TextFile, ReadStringLineEnds) {
   const Case cases[] = {
       {"a\r\nb\r\n", "<a><b>"},
       {"a\nb\n", "<a><b>"},
-      {"a\r\nb", "<a><b>"},                  // a last line without its end
-      {"\r\n\r\nx", "<><><x>"},              // empty lines are lines
-      {"a\rb\r\n", "<a\rb>"},                // a lone CR is kept
+      {"a\r\nb", "<a><b>"},      // a last line without its end
+      {"\r\n\r\nx", "<><><x>"},  // empty lines are lines
+      {"a\rb\r\n", "<a\rb>"},    // a lone CR is kept
       {"a\r", "<a\r>"},
-      {"a\x1A" "b\r\nc", "<a>"},             // 0x1A ends a text file
-      {std::string("a\0b\r\nc", 6), "<a><c>"},             // a NUL cuts the line short
+      {"a\x1A"
+       "b\r\nc",
+       "<a>"},                                  // 0x1A ends a text file
+      {std::string("a\0b\r\nc", 6), "<a><c>"},  // a NUL cuts the line short
       {"", ""},
       {"\xB5m\t\x80\n", "<\xB5m\t\x80>"},
       {std::string(10000, 'x') + "\r\ny", "<" + std::string(10000, 'x') + "><y>"},  // no length limit
@@ -135,7 +138,8 @@ TEST_F(TextFile, ShareModes) {
     ASSERT_TRUE(a.Open(file.c_str(), c.first));
     CFile b;
     CFileException e;
-    EXPECT_EQ(b.Open(file.c_str(), c.second, &e) != FALSE, c.secondOpens) << std::hex << c.first << " " << c.second;
+    EXPECT_EQ(b.Open(file.c_str(), c.second, &e) != FALSE, c.secondOpens)
+        << std::hex << c.first << " " << c.second;
     if (!c.secondOpens) {
       EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
     }

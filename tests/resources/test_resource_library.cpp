@@ -103,10 +103,11 @@ TEST_F(ResourceLibrary, StatusPaneFormatsFitTheirArgumentsAndCarryATip) {
 
 TEST_F(ResourceLibrary, ShowMessageShowsTheStringUnderTheProgramsTitle) {
   std::vector<std::string> seen;
-  auto old = vqwin::SetMessageBoxHandler([&](HWND, const std::string& text, const std::string& caption, UINT type) {
-    seen.push_back(caption + "|" + text + "|" + std::to_string(type));
-    return IDNO;
-  });
+  auto old =
+      vqwin::SetMessageBoxHandler([&](HWND, const std::string& text, const std::string& caption, UINT type) {
+        seen.push_back(caption + "|" + text + "|" + std::to_string(type));
+        return IDNO;
+      });
   EXPECT_EQ(ShowMessage(IDS_NO_WAISTS, MB_YESNO | MB_ICONQUESTION, VQMSG_NOHELP, VQMSG_SHOW), IDNO);
   vqwin::SetMessageBoxHandler(old);
   ASSERT_EQ(seen.size(), 1u);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ui.h"
 #include "platform/ui/dlgtemplate.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/uiqt.h"
 #include "platform/win/module.h"
 #include "shell/VQBusyWnd.h"
@@ -19,7 +19,8 @@ namespace {
 const VQDialogItem kBusyItems[] = {
     {"STATIC", "Please wait...", 10700, SS_CENTER | WS_VISIBLE, 10, 20, 113, 12},
 };
-const VQDialogTemplate kBusyTemplate = {WS_POPUP | WS_BORDER, 0, 0, 0, 133, 50, "", nullptr, 0, kBusyItems, 1};
+const VQDialogTemplate kBusyTemplate = {WS_POPUP | WS_BORDER, 0, 0, 0, 133, 50, "", nullptr, 0,
+                                        kBusyItems,           1};
 
 constexpr UINT kNote = WM_USER + 40;
 
@@ -33,7 +34,7 @@ class MainFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(MainFrame, CFrameWnd)
-  ON_MESSAGE(kNote, OnNote)
+ON_MESSAGE(kNote, OnNote)
 END_MESSAGE_MAP()
 
 class BusyWindowTest : public ::testing::Test {
@@ -148,7 +149,6 @@ TEST_F(BusyWindowTest, ClosingAtExitEndsTheWindowWhileItIsHidden) {
   ShowBusyWindow(FALSE);
   EXPECT_EQ(app.m_nWaitCursorCount, 0);
 }
-
 
 // The program's own template: the resource library loaded by name, as at start-up.
 TEST_F(BusyWindowTest, MadeFromTheResourceLibraryTemplate) {

@@ -56,8 +56,9 @@ TEST_F(DrawResourcesTest, PensBrushesAndFontsMatchTheirIds) {
     COLORREF color;
     LONG width;
   };
-  const PenCase pens[] = {{VQRES_PEN_X, 0x0000FF, 1},      {VQRES_PEN_Y, 0x00FFFF, 1},     {VQRES_PEN_R, 0xFFFF00, 1},
-                          {VQRES_PEN_BKGND, 0x000000, 1},  {VQRES_PEN_PLOT2, 0xFFFFFF, 2}, {VQRES_PEN_PLOT3, 0xFFFFFF, 3},
+  const PenCase pens[] = {{VQRES_PEN_X, 0x0000FF, 1},     {VQRES_PEN_Y, 0x00FFFF, 1},
+                          {VQRES_PEN_R, 0xFFFF00, 1},     {VQRES_PEN_BKGND, 0x000000, 1},
+                          {VQRES_PEN_PLOT2, 0xFFFFFF, 2}, {VQRES_PEN_PLOT3, 0xFFFFFF, 3},
                           {VQRES_PEN_PLOT, 0xFFFFFF, 1}};
   for (const PenCase& k : pens) {
     const LOGPEN lp = Pen(r, k.id);
@@ -74,9 +75,10 @@ TEST_F(DrawResourcesTest, PensBrushesAndFontsMatchTheirIds) {
     LONG height;
     bool bold;
   };
-  const FontCase fonts[] = {{VQRES_FONT_48, -64, false}, {VQRES_FONT_30, -40, false},     {VQRES_FONT_24, -32, false},
-                            {VQRES_FONT_12, -16, false}, {VQRES_FONT_12_BOLD, -16, true}, {VQRES_FONT_10, -13, false},
-                            {VQRES_FONT_10B, -13, false}, {VQRES_FONT_10_BOLD, -13, true}};
+  const FontCase fonts[] = {{VQRES_FONT_48, -64, false},     {VQRES_FONT_30, -40, false},
+                            {VQRES_FONT_24, -32, false},     {VQRES_FONT_12, -16, false},
+                            {VQRES_FONT_12_BOLD, -16, true}, {VQRES_FONT_10, -13, false},
+                            {VQRES_FONT_10B, -13, false},    {VQRES_FONT_10_BOLD, -13, true}};
   for (const FontCase& k : fonts) {
     const LOGFONT lf = Font(r, k.id);
     EXPECT_EQ(lf.lfHeight, k.height) << k.id;
@@ -90,7 +92,8 @@ TEST_F(DrawResourcesTest, SettingAColourRebuildsOnlyTheObjectsOfThatColour) {
   VQDrawResources r;
   r.Set(VQRES_COLOR_PLOT, kGreen);
   EXPECT_EQ(r.Get(VQRES_COLOR_PLOT), static_cast<intptr_t>(kGreen));
-  for (int id : {VQRES_PEN_PLOT2, VQRES_PEN_PLOT3, VQRES_PEN_PLOT}) EXPECT_EQ(Pen(r, id).lopnColor, kGreen) << id;
+  for (int id : {VQRES_PEN_PLOT2, VQRES_PEN_PLOT3, VQRES_PEN_PLOT})
+    EXPECT_EQ(Pen(r, id).lopnColor, kGreen) << id;
   EXPECT_EQ(Pen(r, VQRES_PEN_PLOT3).lopnWidth.x, 3);
   EXPECT_EQ(Brush(r, VQRES_BRUSH_PLOT).lbColor, kGreen);
   EXPECT_EQ(Brush(r, VQRES_BRUSH_BKGND).lbColor, 0x000000u);
@@ -122,8 +125,8 @@ TEST_F(DrawResourcesTest, SettingAColourRebuildsOnlyTheObjectsOfThatColour) {
 TEST_F(DrawResourcesTest, SettingTheFaceRebuildsAllEightFontsInIt) {
   VQDrawResources r;
   r.Set(VQRES_FONT_FACE, reinterpret_cast<intptr_t>("DejaVu Serif"));
-  const int ids[] = {VQRES_FONT_48, VQRES_FONT_30,      VQRES_FONT_24, VQRES_FONT_12, VQRES_FONT_12_BOLD,
-                     VQRES_FONT_10, VQRES_FONT_10B, VQRES_FONT_10_BOLD};
+  const int ids[] = {VQRES_FONT_48,      VQRES_FONT_30, VQRES_FONT_24,  VQRES_FONT_12,
+                     VQRES_FONT_12_BOLD, VQRES_FONT_10, VQRES_FONT_10B, VQRES_FONT_10_BOLD};
   for (int id : ids) EXPECT_STREQ(Font(r, id).lfFaceName, "DejaVu Serif") << id;
   EXPECT_EQ(Font(r, VQRES_FONT_12_BOLD).lfWeight, FW_BOLD);
   EXPECT_EQ(Font(r, VQRES_FONT_10_BOLD).lfWeight, FW_BOLD);

@@ -127,7 +127,9 @@ int main(int argc, char** argv) {
 
   for (int a = 0; a < 3; ++a) {
     auto at = [&](size_t off) { return results.Get<double>(off + 8 * a); };
-    PrintAxis("", a, {at(rd::kM2), at(rd::kExtWaistDiameter), at(rd::kExtZo), at(rd::kExtZr), at(rd::kExtDivergence)});
+    PrintAxis(
+        "", a,
+        {at(rd::kM2), at(rd::kExtWaistDiameter), at(rd::kExtZo), at(rd::kExtZr), at(rd::kExtDivergence)});
   }
   std::printf("status %d\n", state.Get<int32_t>(S::kFocusStatus));
   std::printf("valid %d\n", state.Get<int32_t>(S::kFocusValid));

@@ -61,31 +61,31 @@ class HwLink {
   Transport transport;
 
   // ---- Images -------------------------------------------------------------------------
-  VQHeadRecord head;                 // commands 2, 3, 28
-  VQLensRecord lens;                 // current lens with its checksum byte
-  VQDetectorRecord detector;         // current detector
-  VQLensRecord lensSlot;             // command 26
-  VQDetectorRecord detectorSlot;     // command 27
-  SlotArrays slots;                  // command 28
-  VQStateRecord state;               // commands 1, 6, 17
-  VQPositions positions;             // commands 9, 10, 24
-  VQProfileData profile;             // command 8
-  VQFocusData focusData;             // commands 5, 7, 25
-  VQResultsData results;             // commands 11, 14, 5, 25
-  VQSecondMomentData secondMoment;   // command 13
+  VQHeadRecord head;                // commands 2, 3, 28
+  VQLensRecord lens;                // current lens with its checksum byte
+  VQDetectorRecord detector;        // current detector
+  VQLensRecord lensSlot;            // command 26
+  VQDetectorRecord detectorSlot;    // command 27
+  SlotArrays slots;                 // command 28
+  VQStateRecord state;              // commands 1, 6, 17
+  VQPositions positions;            // commands 9, 10, 24
+  VQProfileData profile;            // command 8
+  VQFocusData focusData;            // commands 5, 7, 25
+  VQResultsData results;            // commands 11, 14, 5, 25
+  VQSecondMomentData secondMoment;  // command 13
 
   // ---- Values kept beside the images -------------------------------------------------
-  double wavelength = 0.0;              // nm; the state record's wavelength
+  double wavelength = 0.0;                    // nm; the state record's wavelength
   double positionScale = kPositionScaleUnit;  // mm per position word (0.000354 x width adjust)
-  double widthAdjust = 0.0;             // width adjust factor of the last command 17 (or 1.0 after init)
-  double clipFactor = 0.0;              // clip conversion factor (state offset 46)
-  uint8_t gainCode = 0;                 // state offset 67
-  int32_t specialWeights = 0;           // 1 when the last applied offset 68 was non-zero
-  int32_t refitFlag = 0;                // far-field refit of the caustic fit
-  int32_t focusValid = 0;               // state offset 8: last scan or refit ended valid
-  int32_t motorPosition = 0;            // kept motor position (state offset 12 on reading)
-  bool initialised = false;             // set by the hardware initialisation (enables the
-                                        // second-moment analysis)
+  double widthAdjust = 0.0;    // width adjust factor of the last command 17 (or 1.0 after init)
+  double clipFactor = 0.0;     // clip conversion factor (state offset 46)
+  uint8_t gainCode = 0;        // state offset 67
+  int32_t specialWeights = 0;  // 1 when the last applied offset 68 was non-zero
+  int32_t refitFlag = 0;       // far-field refit of the caustic fit
+  int32_t focusValid = 0;      // state offset 8: last scan or refit ended valid
+  int32_t motorPosition = 0;   // kept motor position (state offset 12 on reading)
+  bool initialised = false;    // set by the hardware initialisation (enables the
+                               // second-moment analysis)
   // Option fields (state offsets 72 to 104) as kept: the profile channel and the options of
   // the second-moment analysis.
   int8_t profileChannel = 0;  // low byte of offset 76: 0 channel A, 1 channel B
@@ -136,8 +136,8 @@ class HwLink {
   int WriteAccessoryDetector();
 
   // ---- State record and hardware set-up ------------------------------------------
-  int32_t InitHardware();        // status of command 1
-  void RefreshState();           // command 6's refresh of the state image
+  int32_t InitHardware();               // status of command 1
+  void RefreshState();                  // command 6's refresh of the state image
   void ApplyState(const void* record);  // command 17
   void WriteConverterRegisters();
 
