@@ -6,7 +6,7 @@ set_property(GLOBAL PROPERTY VQ_TSAN_TEST_TARGETS "")
 function(vq_add_gtest name)
   cmake_parse_arguments(T "TSAN" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vq_test_support GTest::gtest GTest::gmock Threads::Threads)
   # The test environment (offscreen Qt, no USB device, and ENV's NAME=value items) is set by
   # test_main.cpp: CTest properties lose list separators on the way through test discovery.
   list(JOIN T_ENV "|" env)
