@@ -15,6 +15,12 @@ constexpr double kCountLength = 0.0508;   // mm per motor count of the lens trav
 constexpr double kPlaneDistance = 81.48;  // mm, the internal diameter 2Wd is taken there
 constexpr double kRootEight = 2.82843;
 
+// A position over the whole travel, flag × segment + edge, in double (edges of a hostile
+// fit may lie anywhere in the int32 range).
+double AbsoluteCounts(int32_t flag, int32_t edge, int32_t segment) {
+  return static_cast<double>(flag) * segment + edge;
+}
+
 // One axis transferred through the lens.
 struct Transfer {
   double m2, s, b, gamma, zi, zoStar, extZo, h1, We, start, step;
@@ -36,7 +42,7 @@ Transfer TransferAxis(const FocusInputs& in, double w0, double zR, int32_t e, in
   t.extZo = (in.P + t.zi - t.b) * 0.001 + t.zoStar;
   t.h1 = -(in.P + t.zi - t.b);
   const double k = t.gamma * kCountLength / 1000.0;
-  t.start = -((h * kLensSegment + e) * k + t.extZo);
+  t.start = -(AbsoluteCounts(h, e, kLensSegment) * k + t.extZo);
   t.step = kScanStep * k;
   t.We = std::sqrt(t.gamma) * w0;
   return t;
@@ -102,8 +108,8 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
   const double w0R = I * kRootEight / 2.0;
 
   // R edge, weighted by the axes (1604 counts per segment here).
-  const double rEdge = (u * (in.edges.flag[0] * 1604 + in.edges.edge[0]) * kCountLength / Hs +
-                        w * (in.edges.flag[1] * 1604 + in.edges.edge[1]) * kCountLength / Hs) /
+  const double rEdge = (u * AbsoluteCounts(in.edges.flag[0], in.edges.edge[0], 1604) * kCountLength / Hs +
+                        w * AbsoluteCounts(in.edges.flag[1], in.edges.edge[1], 1604) * kCountLength / Hs) /
                            kCountLength +
                        0.5;
   int32_t er = vq::TruncToInt32(rEdge);
@@ -184,7 +190,8 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
   out.rangeLower = lower;
   out.rangeUpper = upper;
   const double step = (upper - lower) / kScanSamples;
-  const double cR = (out.edges.edge[kEdgeR] + out.edges.flag[kEdgeR] * kLensSegment) * kCountLength;
+  const double cR =
+      AbsoluteCounts(out.edges.flag[kEdgeR], out.edges.edge[kEdgeR], kLensSegment) * kCountLength;
   for (int j = 0; j < kScanSamples; ++j) {
     const double inner =
         std::sqrt(Sq((j * kCountLength * kScanStep - cR) / out.intZr[2]) + 1.0) * w0R / in.sampleScale + 0.5;

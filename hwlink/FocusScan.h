@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/win/numeric.h"
+
 namespace hwl {
 
 constexpr int kScanSteps = 130;               // sample reads of one sweep
@@ -22,8 +24,7 @@ struct Edges {
   int32_t flag[3] = {1, 1, 1};
   // flag × 1600 + edge, saturated at the int32 range.
   int32_t Absolute(int axis) const {
-    const int64_t v = static_cast<int64_t>(flag[axis]) * kLensSegment + edge[axis];
-    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+    return vq::TruncToInt32(static_cast<double>(flag[axis]) * kLensSegment + edge[axis]);
   }
 };
 

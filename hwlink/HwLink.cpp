@@ -153,6 +153,9 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
 
     case vqxGET_POSITIONS_SCALED:
       WriteMessage(msg, "Test vqxGET_POSITIONS.");
+      // A width adjust factor outside its range scales nothing: the command fails before
+      // any request, the record and the kept readings untouched.
+      if (!HasPositionScale()) break;
       result = readPositions();
       if (result == 1) {
         for (int i = 0; i < 4; ++i)

@@ -28,6 +28,16 @@ constexpr double kDefaultWavelength = 632.8;     // nm, set by the hardware init
 constexpr int32_t kInitMotorPosition = 200;
 constexpr const char* kDllVersion = "3.03";
 
+// Physical ranges of the values a measurement takes from the head record and the state. A
+// value outside its range, or not a number, is a blank or corrupt record: the command that
+// needs it fails instead of computing with it.
+constexpr double kScanStepMin = 1e-4;  // mm per motor count (0.0508 on every head built)
+constexpr double kScanStepMax = 10.0;
+constexpr double kPlaneOffsetMax = 1e4;  // |mm| between the two detection planes
+constexpr double kWidthAdjustMin = 1e-3;
+constexpr double kWidthAdjustMax = 1e3;
+constexpr double kWavelengthMax = 1e6;  // nm
+
 // Status of vqxINIT_HARDWARE.
 constexpr int32_t kInitReady = 1;
 constexpr int32_t kInitFailed = 0;
@@ -104,11 +114,16 @@ class HwLink {
   MeasureState measure;
 
   // ---- Helpers for the commands ------------------------------------------------------
-  // Scan step factor f of the head record; HasScanStep is false while it is 0 or not
-  // finite (before the head record has been read), when no command may divide by it.
+  // Scan step factor f and plane offset o of the head record.
   double ScanStepFactor() const { return head.ScanStepFactor(); }
   double ScanOffset() const { return head.ScanOffset(); }
-  bool HasScanStep() const;
+  // True when f and o lie within their physical ranges (false for the zeros of a head
+  // record not read yet): no scan or refit computes with them otherwise.
+  bool HasScanGeometry() const;
+  // True when the position scale comes from a width adjust factor within its range.
+  bool HasPositionScale() const;
+  // True when the wavelength is a number above 0 and within its range.
+  bool HasWavelength() const;
   bool LensIsSinglet() const { return lens.IsSinglet(); }
 
   // Converter channel 0 through the head's azimuth calibration: 1 with *azimuth, 0 read

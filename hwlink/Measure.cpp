@@ -40,6 +40,21 @@ void FailScan(HwLink& lib) {
   lib.transport.LensRecalibration(0, &answer);
 }
 
+// The end of a scan that measured nothing (a request it depends on failed): failed as a
+// scan without a usable waist, with no edge counts; the stored scan stays for a refit.
+int32_t ScanMeasuredNothing(HwLink& lib) {
+  FailScan(lib);
+  lib.measure.edgeCountWord = 0;
+  return lib.focusValid;
+}
+
+// What a scan or refit computes with: the head's scan geometry, the wavelength and, for a
+// doublet, optics that know the element separation the operator set.
+bool ReadyToMeasure(const HwLink& lib) {
+  return lib.HasScanGeometry() && lib.HasWavelength() &&
+         (lib.LensIsSinglet() || !lib.measure.doubletAdjusting);
+}
+
 // After a valid scan or refit: the focus data image, the results azimuth, the wavelength.
 void RefreshAfterValidFocus(HwLink& lib) {
   PackFocusData(lib);
@@ -105,8 +120,8 @@ bool FitBothChannels(HwLink& lib) {
 int32_t RunFocusScan(HwLink& lib) {
   MeasureState& ms = lib.measure;
   lib.state.Set<int32_t>(S::kFocusStatus, kFocusStatusNone);
-  if (!lib.HasScanStep()) {
-    // No head record yet: nothing to scan with.
+  if (!ReadyToMeasure(lib) || !lib.HasPositionScale()) {
+    // No head record yet, a corrupt one, or no wavelength to measure at: nothing to scan with.
     lib.focusValid = 0;
     ms.edgeCountWord = 0;
     return lib.focusValid;
@@ -119,33 +134,27 @@ int32_t RunFocusScan(HwLink& lib) {
   ms.scanWidthAdjust = lib.widthAdjust;
   ms.scanFocalLength = ms.focalLength;
 
-  // 2.-4. Home the lens, one discarded sample, start the sweep.
+  // 2.-4. Home the lens, one discarded sample, start the sweep. A lens that did not go home
+  //    or a sweep that did not start leaves the lens at a position nobody knows: nothing is
+  //    measured from there.
   uint8_t answer = 0;
-  lib.transport.LensRecalibration(0, &answer);
+  if (lib.transport.LensRecalibration(0, &answer) != kTransferOk) return ScanMeasuredNothing(lib);
   ReadMotorIntoState(lib);
   uint16_t discard[4];
   lib.transport.ReadSamples(&discard[0], &discard[1], &discard[2], &discard[3]);
   uint16_t answered = 0;
-  if (lib.transport.StartSweep(static_cast<uint16_t>(kLensSegment), &answered))
-    lib.state.Set<int32_t>(S::kMotorPosition, answered);
+  if (lib.transport.StartSweep(static_cast<uint16_t>(kLensSegment), &answered) != kTransferOk)
+    return ScanMeasuredNothing(lib);
+  lib.state.Set<int32_t>(S::kMotorPosition, answered);
   ReadMotorIntoState(lib);
 
-  // 5. The sweep: two samples per channel at every step. A read that fails keeps the old
-  //    samples; a sweep during which the line dropped measured nothing: the scan fails and
-  //    the stored scan stays as it was.
+  // 5. The sweep: two samples per channel at every step. A sample that was not read leaves
+  //    a gap no other scan may fill: the scan fails and the stored scan stays as it was.
   uint16_t sweepA[kScanSamples], sweepB[kScanSamples];
-  std::memcpy(sweepA, ms.samplesA, sizeof sweepA);
-  std::memcpy(sweepB, ms.samplesB, sizeof sweepB);
-  bool lineDropped = false;
   for (int k = 0; k < kScanSteps; ++k)
-    if (lib.transport.ReadSamples(&sweepA[k], &sweepB[k], &sweepA[kScanSteps + k], &sweepB[kScanSteps + k]) ==
-        kDeviceNotOpened)
-      lineDropped = true;
-  if (lineDropped) {
-    FailScan(lib);
-    ms.edgeCountWord = 0;
-    return lib.focusValid;
-  }
+    if (lib.transport.ReadSamples(&sweepA[k], &sweepB[k], &sweepA[kScanSteps + k], &sweepB[kScanSteps + k]) !=
+        kTransferOk)
+      return ScanMeasuredNothing(lib);
   std::memcpy(ms.samplesA, sweepA, sizeof sweepA);
   std::memcpy(ms.samplesB, sweepB, sizeof sweepB);
   ms.haveScan = true;
@@ -187,7 +196,7 @@ int32_t RunFocusScan(HwLink& lib) {
 
 int32_t RunRefit(HwLink& lib) {
   MeasureState& ms = lib.measure;
-  if (!lib.HasScanStep() || !ms.haveScan) {
+  if (!ReadyToMeasure(lib) || !ms.haveScan) {
     lib.focusValid = 0;
     return lib.focusValid;
   }

@@ -89,10 +89,11 @@ void Compute(Computation& k, const SecondMomentOptions& opt, const SecondMomentB
   Moments(k, v, 0, kLast);
   if (opt.truncOn) {
     const double width = opt.truncWide ? 1.9 : 1.6;
-    const int H = vq::TruncToInt32(k.Divide(beam.w0R, u) * width + 0.5);
-    const int centre = Clamp(k.ci, 0, kLast);
-    k.ws = Clamp(centre - H, 0, kLast);
-    k.we = Clamp(centre + H, 0, kLast);
+    // The window in 64 bits: a waist far wider than the profile saturates H.
+    const int64_t H = vq::TruncToInt32(k.Divide(beam.w0R, u) * width + 0.5);
+    const int64_t centre = Clamp(k.ci, 0, kLast);
+    k.ws = vq::TruncClamp(static_cast<double>(centre - H), 0, kLast);
+    k.we = vq::TruncClamp(static_cast<double>(centre + H), 0, kLast);
     SubtractBackground(k, k.ws, k.we, opt.noiseClip != 0);
     Moments(k, v, k.ws, k.we);
   } else {
@@ -140,7 +141,7 @@ void Compute(Computation& k, const SecondMomentOptions& opt, const SecondMomentB
   k.peak = k.Divide(8.0 * k.P, k.D * k.D * kPi);
 
   double centreSum = 0.0;
-  for (int i = k.ci - 2; i <= k.ci + 2; ++i)
+  for (int64_t i = static_cast<int64_t>(k.ci) - 2; i <= static_cast<int64_t>(k.ci) + 2; ++i)
     if (i >= 0 && i <= kLast) centreSum += v[i];
   k.ratio5 = k.Divide(centreSum / 5.0, k.peak);
 

@@ -25,12 +25,20 @@ bool LensTypeSetsRefit(const VQLensRecord& lens) {
          std::memcmp(text, " A", 2) == 0;
 }
 
+bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }  // false for NaN
+
 }  // namespace
 
-bool HwLink::HasScanStep() const {
-  const double f = ScanStepFactor();
-  return std::isfinite(f) && f != 0.0;
+bool HwLink::HasScanGeometry() const {
+  return Within(ScanStepFactor(), kScanStepMin, kScanStepMax) &&
+         Within(ScanOffset(), -kPlaneOffsetMax, kPlaneOffsetMax);
 }
+
+bool HwLink::HasPositionScale() const {
+  return Within(positionScale, kPositionScaleUnit * kWidthAdjustMin, kPositionScaleUnit * kWidthAdjustMax);
+}
+
+bool HwLink::HasWavelength() const { return wavelength > 0.0 && wavelength <= kWavelengthMax; }
 
 int HwLink::ReadAzimuth(double* azimuth) {
   uint16_t counts = 0;
@@ -103,8 +111,9 @@ int32_t HwLink::InitHardware() {
   transport.MoveMotor(static_cast<uint16_t>(kInitMotorPosition), &reached);
   if (transport.ReadMotorPosition(&position)) state.Set<int32_t>(S::kMotorPosition, position);
 
-  // 7. Identity records (a failed read shows only in the record words).
-  ReadHeadRecords();
+  // 7. Identity records. Without them nothing can be measured: a head whose memory cannot
+  //    be read is not ready.
+  if (ReadHeadRecords() != 1) return kInitFailed;
 
   // 8. Lens optics for the current wavelength.
   LensOptics(*this);

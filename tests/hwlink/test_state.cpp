@@ -51,6 +51,8 @@ TEST(InitHardware, StatusAndMessage) {
        "Seems like no detector connected."},
       {"lens home fails", [](FakeHeadScope& s) { s.usb->FailAll(CallMatch::Request(0xB8)); }, 0,
        "Failed to Initialize_hardware."},
+      {"head memory read fails", [](FakeHeadScope& s) { s.usb->FailNth(CallMatch::Request(0xB6), 9); }, 0,
+       "Failed to Initialize_hardware."},
       {"wrong product", [](FakeHeadScope& s) { s.head->productId = 0x1003; }, -2,
        "Failed to Initialize_hardware."},
       {"no device", [](FakeHeadScope& s) { s.usb->Vanish(); }, -2, "Failed to Initialize_hardware."},
