@@ -18,6 +18,7 @@
 #include "platform/usb/ezusb.h"
 #include "platform/usb/recording.h"
 #include "platform/win/clock.h"
+#include "tests/hwlink/support_simhead.h"
 
 namespace {
 
@@ -25,75 +26,9 @@ namespace rd = hwl::resultsdata;
 namespace fd = hwl::focusdata;
 using S = hwl::VQStateRecord;
 
-// The simulated head of a scenario behind a recording wrapper, as the process driver.
-class SimHead {
- public:
-  explicit SimHead(const headsim::Scenario& s)
-      : sim(std::make_shared<headsim::SimDriver>(s)), usb(std::make_shared<vqusb::RecordingDriver>(sim)) {
-    vqusb::SetDriver(usb);
-  }
-  explicit SimHead(const char* preset) : SimHead(Preset(preset)) {}
-  ~SimHead() { vqusb::SetDriver(nullptr); }
-
-  static headsim::Scenario Preset(const char* name) {
-    headsim::Scenario s;
-    EXPECT_TRUE(headsim::FindPreset(name, &s)) << name;
-    return s;
-  }
-  std::vector<std::string> Requests() const {
-    std::vector<std::string> out;
-    for (const std::string& line : usb->Lines(false))
-      if (line != "open" && line != "close")
-        out.push_back(line.rfind("vendor ", 0) == 0 ? line.substr(7) : line);
-    return out;
-  }
-
-  std::shared_ptr<headsim::SimDriver> sim;
-  std::shared_ptr<vqusb::RecordingDriver> usb;
-};
-
-struct VirtualClock {
-  uint64_t now = 0;
-  VirtualClock() {
-    vqwin::SetMonotonicClock({[this] { return now; }, [this](uint32_t ms) { now += ms; }});
-  }
-  ~VirtualClock() { vqwin::ResetMonotonicClock(); }
-};
-
-class Library {
- public:
-  uint16_t Run(uint16_t command, void* record) { return lib.Dispatch(command, msg, record, 0, 1); }
-  void Init() {
-    int32_t status = 0;
-    Run(vqxINIT_HARDWARE, &status);
-    ASSERT_EQ(status, 1);
-    float step = 0.0f;
-    Run(vqxSET_LAMBDA, &step);  // confirm the wavelength (step 0)
-  }
-  int32_t Focus() {
-    int32_t edges = -1;
-    EXPECT_EQ(Run(vqxFOCUS, &edges), 0);
-    return edges;
-  }
-  hwl::VQStateRecord State() {
-    hwl::VQStateRecord s;
-    Run(vqxGET_STATE, s.data());
-    return s;
-  }
-  hwl::VQResultsData Results() {
-    hwl::VQResultsData r;
-    Run(vqxGET_RESULTS_DATA, r.data());
-    return r;
-  }
-  hwl::VQFocusData FocusData() {
-    hwl::VQFocusData d;
-    Run(vqxGET_FOCUS_DATA, d.data());
-    return d;
-  }
-
-  hwl::HwLink lib;
-  char msg[256] = {};
-};
+using hwltest::SimHead;
+using hwltest::VirtualClock;
+using Library = hwltest::SimLibrary;
 
 double Triple(const hwl::VQResultsData& r, size_t off, int axis) { return r.Get<double>(off + 8 * axis); }
 

@@ -14,7 +14,7 @@
 #include "hwlink/Library.h"
 #include "hwlink/hwlink.h"
 #include "platform/usb/recording.h"
-#include "platform/win/clock.h"
+#include "tests/hwlink/support_simhead.h"
 
 namespace {
 
@@ -78,14 +78,6 @@ Outcome FocusRun(bool doublet) {
   return out;
 }
 
-struct VirtualClock {
-  uint64_t now = 0;
-  VirtualClock() {
-    vqwin::SetMonotonicClock({[this] { return now; }, [this](uint32_t ms) { now += ms; }});
-  }
-  ~VirtualClock() { vqwin::ResetMonotonicClock(); }
-};
-
 class FaultSweep : public ::testing::TestWithParam<int> {
  protected:
   headsim::Scenario Scenario() const {
@@ -98,7 +90,7 @@ class FaultSweep : public ::testing::TestWithParam<int> {
     vqusb::SetDriver(nullptr);
     hwl::HwLink::ResetInstance();
   }
-  VirtualClock clock;
+  hwltest::VirtualClock clock;  // the settling second of the doublet passes at once
 };
 
 TEST_P(FaultSweep, AFailedRequestNeverYieldsAValidScanWithOtherNumbers) {
