@@ -103,11 +103,14 @@ TEST(HostileValues, ScansAndRefitsFailAndEveryCommandStaysDefined) {
       p.SetValue(0, -5.0f);
       EXPECT_EQ(L.Run(vqxGET_POSITIONS_SCALED, p.data()), scale ? 0 : 1);
       EXPECT_TRUE(std::isfinite(p.Value(0)));
-      if (scale) EXPECT_EQ(p.Value(0), -5.0f);
+      if (scale) {
+        EXPECT_EQ(p.Value(0), -5.0f);
+      }
     }
 
-    // After a valid scan: a refit with the value fails (the scale of the kept samples was
-    // taken at the scan), the stored results stay numbers, the second moments run on them.
+    // After a valid scan: a refit with the value fails (but for the width adjust factor: the
+    // kept samples keep the scale of their scan), the stored results stay numbers and the
+    // second moments run on them while the focus is valid.
     {
       SimHead head("round");
       SimLibrary L;
@@ -116,7 +119,9 @@ TEST(HostileValues, ScansAndRefitsFailAndEveryCommandStaysDefined) {
       Apply(head, L, c.field, c.value);
       int32_t valid = -1;
       const uint16_t refit = L.Run(vqxCURVEFIT, &valid);
-      if (!c.measures && !scale) EXPECT_EQ(refit, 0);
+      if (!c.measures && !scale) {
+        EXPECT_EQ(refit, 0);
+      }
       EXPECT_EQ(valid, refit);
       ExpectNumbers(L);
       std::vector<uint8_t> secMom(hwl::secmomdata::kSize, 0);
