@@ -159,13 +159,13 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
   const double Q = LensTypeFactor(in.lensTypeChar);
   if (out.gamma[0] > std::fabs(in.F * in.F / (16.0 * out.s[0])) ||
       out.gamma[1] > std::fabs(in.F * in.F / (16.0 * out.s[1])))
-    out.status = kFocusStatusMaximumGamma;
-  else if (out.intZr[0] > 250.0 || out.intZr[1] > 250.0) out.status = kFocusStatusFocusingLimit;
-  else if (out.intZr[0] < 2.2 || out.intZr[1] < 2.2) out.status = kFocusStatusSampleSize;
-  else if (in.w0[0] < 0.025 || in.w0[1] < 0.025) out.status = kFocusStatusMechanical;
+    out.status = CNV_MAXIMUM_GAMMA_LIMIT;
+  else if (out.intZr[0] > 250.0 || out.intZr[1] > 250.0) out.status = CNV_FOCUSING_LIMIT;
+  else if (out.intZr[0] < 2.2 || out.intZr[1] < 2.2) out.status = CNV_SAMPLE_SIZE_LIMIT;
+  else if (in.w0[0] < 0.025 || in.w0[1] < 0.025) out.status = CNV_MECHANICAL_RESOLUTION_LIMIT;
   else if (out.extRefDiameter[0] / in.F > 1.0 / Q || out.extRefDiameter[1] / in.F > 1.0 / Q)
-    out.status = kFocusStatusAberration;
-  else out.status = kFocusStatusNone;
+    out.status = CNV_ABERRATION_LIMIT;
+  else out.status = CNV_NO_LIMIT;
 
   // Curves: measured X and Y through the lens, fitted R inside and outside.
   bool curvesFinite = true;
@@ -261,7 +261,7 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
 }
 
 void PackResults(const FocusResults& r, uint8_t* rec) {
-  namespace rd = resultsdata;
+  using rd = VQResultsData;
   auto triple = [rec](size_t off, const double* v) {
     for (int i = 0; i < 3; ++i) StoreAt<double>(rec, off + 8 * i, v[i]);
   };
@@ -276,7 +276,7 @@ void PackResults(const FocusResults& r, uint8_t* rec) {
   StoreAt<double>(rec, rd::kExtWaistAsymmetry, r.extWaistAsymmetry);
   StoreAt<double>(rec, rd::kExtDivergenceAsymmetry, r.extDivergenceAsymmetry);
   StoreAt<double>(rec, rd::kReserved192, 0.0);
-  for (int a = 0; a < 3; ++a) StoreAt<int32_t>(rec, rd::kWaistCounts + 4 * a, r.edges.Absolute(a));
+  for (int a = 0; a < 3; ++a) StoreAt<int32_t>(rec, rd::WaistCount(a), r.edges.Absolute(a));
   triple(rd::kGamma, r.gamma);
   triple(rd::kH1, r.h1);
   triple(rd::kZoStar, r.zoStar);
@@ -292,13 +292,12 @@ void PackResults(const FocusResults& r, uint8_t* rec) {
 }
 
 void PackFocusCurves(const FocusResults& r, uint8_t* rec) {
-  namespace fd = focusdata;
+  using fd = VQFocusData;
   for (int j = 0; j < kScanSamples; ++j) StoreAt<uint32_t>(rec, fd::kInternalR + 4 * j, r.internalR[j]);
-  const size_t curve[3] = {fd::kExternalX, fd::kExternalY, fd::kExternalR};
   for (int a = 0; a < 3; ++a)
     for (int j = 0; j < kScanSamples; ++j) {
-      StoreAt<float>(rec, curve[a] + 8 * j, r.extCurve[a][j][0]);
-      StoreAt<float>(rec, curve[a] + 8 * j + 4, r.extCurve[a][j][1]);
+      StoreAt<float>(rec, fd::External(a) + 8 * j, r.extCurve[a][j][0]);
+      StoreAt<float>(rec, fd::External(a) + 8 * j + 4, r.extCurve[a][j][1]);
     }
 }
 

@@ -14,13 +14,9 @@
 #include "hwlink/Records.h"
 #include "hwlink/SecondMoment.h"
 #include "hwlink/Transport.h"
+#include "hwlink/hwlink.h"
 
 namespace hwl {
-
-// Command results shared with the caller.
-constexpr uint16_t kProfileReady = 10;     // CNV_PROFILE_READY
-constexpr uint16_t kLineDropped = 22;      // CNV_LINE_DROPPED
-constexpr uint16_t kPositionsFailed = 24;  // CNV_POSITIONS_FAILED
 
 // Constants fixed at load.
 constexpr double kPositionScaleUnit = 0.000354;  // position scale per unit of width adjust
@@ -37,12 +33,6 @@ constexpr double kPlaneOffsetMax = 1e4;  // |mm| between the two detection plane
 constexpr double kWidthAdjustMin = 1e-3;
 constexpr double kWidthAdjustMax = 1e3;
 constexpr double kWavelengthMax = 1e6;  // nm
-
-// Status of vqxINIT_HARDWARE.
-constexpr int32_t kInitReady = 1;
-constexpr int32_t kInitFailed = 0;
-constexpr int32_t kInitNoDetector = -1;
-constexpr int32_t kInitDeviceCheckFailed = -2;
 
 // The slot arrays of vqxWRITE_ENTIRE_DETECTOR.
 struct SlotArrays {

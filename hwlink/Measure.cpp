@@ -59,7 +59,7 @@ bool ReadyToMeasure(const HwLink& lib) {
 void RefreshAfterValidFocus(HwLink& lib) {
   PackFocusData(lib);
   double azimuth = 0.0;
-  if (lib.ReadAzimuth(&azimuth) == kTransferOk) lib.results.Set<double>(resultsdata::kAzimuth, azimuth);
+  if (lib.ReadAzimuth(&azimuth) == kTransferOk) lib.results.Set<double>(VQResultsData::kAzimuth, azimuth);
   lib.state.Set<double>(S::kWavelength, lib.wavelength);
 }
 
@@ -119,7 +119,7 @@ bool FitBothChannels(HwLink& lib) {
 
 int32_t RunFocusScan(HwLink& lib) {
   MeasureState& ms = lib.measure;
-  lib.state.Set<int32_t>(S::kFocusStatus, kFocusStatusNone);
+  lib.state.Set<int32_t>(S::kFocusStatus, CNV_NO_LIMIT);
   if (!ReadyToMeasure(lib) || !lib.HasPositionScale()) {
     // No head record yet, a corrupt one, or no wavelength to measure at: nothing to scan with.
     lib.focusValid = 0;
@@ -212,15 +212,15 @@ int32_t RunRefit(HwLink& lib) {
 }
 
 void PackFocusData(HwLink& lib) {
-  namespace fd = focusdata;
+  using fd = VQFocusData;
   const MeasureState& ms = lib.measure;
   uint8_t* rec = lib.focusData.data();
   StoreAt<int32_t>(rec, fd::kValid, lib.focusValid);
   std::memcpy(rec + fd::kChannelA, ms.samplesA, sizeof ms.samplesA);
   std::memcpy(rec + fd::kChannelB, ms.samplesB, sizeof ms.samplesB);
   for (int a = 0; a < 3; ++a) {
-    StoreAt<int32_t>(rec, fd::kEdges + 4 * a, ms.edges.edge[a]);
-    StoreAt<int32_t>(rec, fd::kFlags + 4 * a, ms.edges.flag[a]);
+    StoreAt<int32_t>(rec, fd::Edge(a), ms.edges.edge[a]);
+    StoreAt<int32_t>(rec, fd::Flag(a), ms.edges.flag[a]);
   }
   StoreAt<float>(rec, fd::kRangeLower, static_cast<float>(ms.results.rangeLower));
   StoreAt<float>(rec, fd::kRangeUpper, static_cast<float>(ms.results.rangeUpper));
@@ -268,7 +268,7 @@ uint16_t CmdGetFocusData(HwLink& lib, char* msg, void* record) {
 }
 
 uint16_t CmdGetResultsData(HwLink& lib, char* msg, void* record) {
-  namespace rd = resultsdata;
+  using rd = VQResultsData;
   WriteMessage(msg, "Test vqxGET_RESULTS_DATA.");
   uint16_t words[8];
   if (lib.transport.ReadPositions(words) == kTransferOk)
@@ -288,8 +288,8 @@ uint16_t CmdGetResultsData(HwLink& lib, char* msg, void* record) {
     }
     lib.state.Set<int32_t>(S::kConstant, 1);
     for (int a = 0; a < 3; ++a) {
-      lib.focusData.Set<int32_t>(focusdata::kEdges + 4 * a, ms.edges.edge[a]);
-      lib.focusData.Set<int32_t>(focusdata::kFlags + 4 * a, ms.edges.flag[a]);
+      lib.focusData.Set<int32_t>(VQFocusData::Edge(a), ms.edges.edge[a]);
+      lib.focusData.Set<int32_t>(VQFocusData::Flag(a), ms.edges.flag[a]);
     }
     PackResults(ms.results, rec);
   }
@@ -298,7 +298,7 @@ uint16_t CmdGetResultsData(HwLink& lib, char* msg, void* record) {
 }
 
 uint16_t CmdGetSecondMomentData(HwLink& lib, char* msg, void* record) {
-  namespace sm = secmomdata;
+  using sm = VQSecondMomentData;
   WriteMessage(msg, "Test vqxGET_SECOND_MOMENT_DATA.");
   uint8_t* image = lib.secondMoment.data();
   lib.secondMoment.CopyFrom(record);
@@ -344,10 +344,10 @@ uint16_t CmdGetAzimuth(HwLink& lib, char* msg, void* record) {
   const int answer = lib.ReadAzimuth(&azimuth);
   if (answer == kTransferOk) {
     StoreAt<float>(record, 0, static_cast<float>(azimuth));
-    lib.results.Set<double>(resultsdata::kAzimuth, azimuth);
+    lib.results.Set<double>(VQResultsData::kAzimuth, azimuth);
     return 1;
   }
-  return answer == kDeviceNotOpened ? kLineDropped : 0;
+  return answer == kDeviceNotOpened ? CNV_LINE_DROPPED : 0;
 }
 
 uint16_t CmdCurveFit(HwLink& lib, char* msg, void* record) {

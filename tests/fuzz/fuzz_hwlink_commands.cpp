@@ -140,8 +140,8 @@ struct Run {
   }
 
   void Check(uint16_t command, const uint8_t* record) {
-    if (command != vqxGET_RESULTS_DATA || hwl::LoadAt<int32_t>(record, hwl::resultsdata::kValid) != 1) return;
-    for (size_t off = hwl::resultsdata::kAzimuth; off < hwl::resultsdata::kWaistCounts; off += 8)
+    if (command != vqxGET_RESULTS_DATA || hwl::LoadAt<int32_t>(record, hwl::VQResultsData::kValid) != 1) return;
+    for (size_t off = hwl::VQResultsData::kAzimuth; off < hwl::VQResultsData::kWaistCounts; off += 8)
       if (!std::isfinite(hwl::LoadAt<double>(record, off)))
         std::abort();  // valid results that are no numbers
   }

@@ -22,8 +22,8 @@
 
 namespace {
 
-namespace rd = hwl::resultsdata;
-namespace fd = hwl::focusdata;
+using rd = hwl::VQResultsData;
+using fd = hwl::VQFocusData;
 using S = hwl::VQStateRecord;
 
 using hwltest::SimHead;
@@ -323,13 +323,13 @@ TEST(EndToEnd, SecondMomentsOfTheSimulatedProfile) {
     Library L;
     L.Init();
     ASSERT_EQ(L.Focus(), 0x0101);
-    std::vector<uint8_t> rec(hwl::secmomdata::kSize, 0);  // offset 0 = 0: a fresh profile
+    std::vector<uint8_t> rec(hwl::VQSecondMomentData::kSize, 0);  // offset 0 = 0: a fresh profile
     EXPECT_EQ(L.Run(vqxGET_SECOND_MOMENT_DATA, rec.data()), 1);
     double W = 0.0;
     head.sim->WithHead([&W](headsim::Head& h) { W = h.GetOptics().Radius(0, 1, h.MotorPosition()); });
-    const double u = hwl::LoadAt<int32_t>(rec.data(), hwl::secmomdata::kWidthValue) * 0.0005;
-    EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::secmomdata::kStatus), 0);
-    EXPECT_NEAR(hwl::LoadAt<double>(rec.data(), hwl::secmomdata::kDiameter), 2.0 * W, u);
+    const double u = hwl::LoadAt<int32_t>(rec.data(), hwl::VQSecondMomentData::kWidthValue) * 0.0005;
+    EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::VQSecondMomentData::kStatus), 0);
+    EXPECT_NEAR(hwl::LoadAt<double>(rec.data(), hwl::VQSecondMomentData::kDiameter), 2.0 * W, u);
   }
 
   // No light on plane 1: the profile is all background, the analysis fails with 36.
@@ -340,9 +340,9 @@ TEST(EndToEnd, SecondMomentsOfTheSimulatedProfile) {
   Library L;
   L.Init();
   L.lib.focusValid = 1;  // the analysis runs on the last valid focus
-  std::vector<uint8_t> rec(hwl::secmomdata::kSize, 0);
+  std::vector<uint8_t> rec(hwl::VQSecondMomentData::kSize, 0);
   EXPECT_EQ(L.Run(vqxGET_SECOND_MOMENT_DATA, rec.data()), 1);
-  EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::secmomdata::kStatus), hwl::kSecondMomentFailed);
+  EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::VQSecondMomentData::kStatus), CNV_SECMOM_FAILED);
 }
 
 }  // namespace

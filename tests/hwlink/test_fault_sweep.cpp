@@ -44,7 +44,7 @@ Outcome FocusRun(bool doublet) {
   Outcome out;
   int32_t init = 0;
   cnv(vqxINIT_HARDWARE, &init);
-  if (init != hwl::kInitReady) return out.failedAt = "initialisation", out;
+  if (init != CNV_INIT_READY) return out.failedAt = "initialisation", out;
   hwl::VQDetectorImage image;
   if (cnv(vqxREAD_DETECTOR, image.data()) == 0) return out.failedAt = "head records", out;
 
@@ -72,9 +72,9 @@ Outcome FocusRun(bool doublet) {
   VQResultsData results;
   cnv(vqxGET_RESULTS_DATA, results.data());
   out.focusData.assign(data->data(), data->data() + VQFocusData::kSize);
-  out.results.assign(results.data() + hwl::resultsdata::kAzimuth, results.data() + VQResultsData::kSize);
+  out.results.assign(results.data() + hwl::VQResultsData::kAzimuth, results.data() + VQResultsData::kSize);
   // The program's classification of the scan: a limit status, else the edge counts.
-  if (out.status == 0 && (hwl::EdgeCountA(edges) != 1 || hwl::EdgeCountB(edges) != 1)) out.failedAt = "scan";
+  if (out.status == 0 && (CnvEdgeCountA(edges) != 1 || CnvEdgeCountB(edges) != 1)) out.failedAt = "scan";
   return out;
 }
 

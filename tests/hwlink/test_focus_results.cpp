@@ -181,7 +181,7 @@ TEST(FocusResults, PackedRecordOffsets) {
   const auto r = Compute(Inputs(0.045, 9.0));
   hwl::VQResultsData rec;
   hwl::PackResults(*r, rec.data());
-  namespace rd = hwl::resultsdata;
+  using rd = hwl::VQResultsData;
   EXPECT_EQ(rec.Get<double>(rd::kM2 + 8), r->m2[1]);
   EXPECT_EQ(rec.Get<double>(rd::kFocalLength), 100.0);
   EXPECT_EQ(rec.Get<double>(rd::kExtZo + 16), r->extZo[2]);
@@ -192,9 +192,9 @@ TEST(FocusResults, PackedRecordOffsets) {
 
   hwl::VQFocusData fd;
   hwl::PackFocusCurves(*r, fd.data());
-  EXPECT_EQ(fd.Get<uint32_t>(hwl::focusdata::kInternalR + 4 * 259), r->internalR[259]);
-  EXPECT_EQ(fd.Get<float>(hwl::focusdata::kExternalR + 8 * 259 + 4), r->extCurve[2][259][1]);
-  EXPECT_EQ(fd.Get<float>(hwl::focusdata::kExternalY), r->extCurve[1][0][0]);
+  EXPECT_EQ(fd.Get<uint32_t>(hwl::VQFocusData::kInternalR + 4 * 259), r->internalR[259]);
+  EXPECT_EQ(fd.Get<float>(hwl::VQFocusData::kExternalR + 8 * 259 + 4), r->extCurve[2][259][1]);
+  EXPECT_EQ(fd.Get<float>(hwl::VQFocusData::kExternalY), r->extCurve[1][0][0]);
 }
 
 }  // namespace

@@ -55,10 +55,10 @@ void Apply(SimHead& head, SimLibrary& L, Field field, double value) {
 // Every value the program reads from the records is a number.
 void ExpectNumbers(SimLibrary& L) {
   const hwl::VQResultsData r = L.Results();
-  for (size_t off = hwl::resultsdata::kAzimuth; off < hwl::resultsdata::kWaistCounts; off += 8)
+  for (size_t off = hwl::VQResultsData::kAzimuth; off < hwl::VQResultsData::kWaistCounts; off += 8)
     ASSERT_TRUE(std::isfinite(r.Get<double>(off))) << off;
   const hwl::VQFocusData d = L.FocusData();
-  for (size_t off = hwl::focusdata::kExternalX; off < hwl::focusdata::kPrincipalPlane; off += 4)
+  for (size_t off = hwl::VQFocusData::kExternalX; off < hwl::VQFocusData::kPrincipalPlane; off += 4)
     ASSERT_TRUE(std::isfinite(d.Get<float>(off))) << off;
 }
 
@@ -124,7 +124,7 @@ TEST(HostileValues, ScansAndRefitsFailAndEveryCommandStaysDefined) {
       }
       EXPECT_EQ(valid, refit);
       ExpectNumbers(L);
-      std::vector<uint8_t> secMom(hwl::secmomdata::kSize, 0);
+      std::vector<uint8_t> secMom(hwl::VQSecondMomentData::kSize, 0);
       const uint16_t ran = L.Run(vqxGET_SECOND_MOMENT_DATA, secMom.data());
       EXPECT_EQ(ran, refit);
     }
@@ -152,11 +152,11 @@ TEST(HostileValues, IntegerExtremesInTheStateAndThePositionOffsets) {
     hwl::VQPositions p;
     EXPECT_EQ(L.Run(vqxGET_POSITIONS, p.data()), 1);
     for (int i = 4; i < 8; ++i) EXPECT_TRUE(std::isfinite(p.Value(i)));
-    std::vector<uint8_t> secMom(hwl::secmomdata::kSize, 0);
+    std::vector<uint8_t> secMom(hwl::VQSecondMomentData::kSize, 0);
     EXPECT_EQ(L.Run(vqxGET_SECOND_MOMENT_DATA, secMom.data()), 1);
     for (int k = 0; k < 16; ++k)
       for (int pass = 0; pass < 4; ++pass)
-        ASSERT_TRUE(std::isfinite(hwl::LoadAt<double>(secMom.data(), hwl::secmomdata::Array(k, pass))));
+        ASSERT_TRUE(std::isfinite(hwl::LoadAt<double>(secMom.data(), hwl::VQSecondMomentData::Array(k, pass))));
     L.Focus();
     ExpectNumbers(L);
   }
