@@ -98,6 +98,49 @@ std::string FromLine(const std::string& text, int n) {
   return text.substr(at);
 }
 
+// A run read back from its file equals the written one within each format's precision.
+void ExpectSameRun(const VQSystem& written, const VQSystem& read) {
+  VQFocusResults a, b;
+  written.GetFocusResults(a);
+  read.GetFocusResults(b);
+  struct Triple3 {
+    const char* name;
+    double (VQFocusResults::*m)[3];
+    double within;
+  };
+  const Triple3 triples[] = {
+      {"M2", &VQFocusResults::m2, Within(3)},         {"ext2Wo", &VQFocusResults::ext2Wo, Within(4)},
+      {"ext2We", &VQFocusResults::ext2We, Within(4)}, {"extZo", &VQFocusResults::extZo, Within(4)},
+      {"extZr", &VQFocusResults::extZr, Within(4)},   {"extDiv", &VQFocusResults::extDivergence, Within(3)},
+      {"gamma", &VQFocusResults::gamma, Within(3)},   {"h1", &VQFocusResults::h1, Within(2)},
+      {"zoStar", &VQFocusResults::zoStar, Within(4)}, {"int2Wo", &VQFocusResults::int2Wo, Within(4)},
+      {"int2Wd", &VQFocusResults::int2Wd, Within(4)}, {"intZo", &VQFocusResults::intZo, Within(4)},
+      {"intZr", &VQFocusResults::intZr, Within(4)},   {"intDiv", &VQFocusResults::intDivergence, Within(3)}};
+  for (const Triple3& t : triples)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR((a.*t.m)[k], (b.*t.m)[k], t.within) << t.name << k;
+  EXPECT_NEAR(a.extAstigmatism, b.extAstigmatism, Within(2));
+  EXPECT_NEAR(a.extWaistAsymmetry, b.extWaistAsymmetry, Within(4));
+  EXPECT_NEAR(a.extDivAsymmetry, b.extDivAsymmetry, Within(4));
+  EXPECT_NEAR(a.intAstigmatism, b.intAstigmatism, Within(2));
+  EXPECT_NEAR(a.intWaistAsymmetry, b.intWaistAsymmetry, Within(4));
+  EXPECT_NEAR(a.intDivAsymmetry, b.intDivAsymmetry, Within(4));
+  EXPECT_NEAR(a.focalLength, b.focalLength, Within(2));
+  EXPECT_NEAR(a.azimuth, b.azimuth, Within(0));
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(a.waistPosition[k], b.waistPosition[k]);
+  EXPECT_EQ(a.error, b.error);
+
+  VQFocusPoints p, q;
+  written.GetFocusPoints(p);
+  read.GetFocusPoints(q);
+  EXPECT_EQ(p.widthX, q.widthX);
+  EXPECT_EQ(p.widthY, q.widthY);
+  EXPECT_EQ(p.widthR, q.widthR);
+  for (int a3 = 0; a3 < 3; ++a3) {
+    EXPECT_EQ(p.waistLocation[a3], q.waistLocation[a3]);
+    for (int i = 0; i < 2 * VQFOCUS_POINTS; ++i) EXPECT_NEAR(p.external[a3][i], q.external[a3][i], Within(3));
+  }
+}
+
 class FocusRunFileTest : public ::testing::Test {
  protected:
   FocusRunFileTest() : dev(new FakeDevice(&sys)), hook(&sys) {
@@ -179,45 +222,7 @@ TEST_F(FocusRunFileTest, ReadBackEqualsTheRunWithinTheFormats) {
   EXPECT_EQ(1, file.HasResults());
   EXPECT_EQ(1, file.HasFocusPoints());
 
-  VQFocusResults a, b;
-  sys.GetFocusResults(a);
-  file.GetFocusResults(b);
-  struct Triple3 {
-    const char* name;
-    double (VQFocusResults::*m)[3];
-    double within;
-  };
-  const Triple3 triples[] = {
-      {"M2", &VQFocusResults::m2, Within(3)},         {"ext2Wo", &VQFocusResults::ext2Wo, Within(4)},
-      {"ext2We", &VQFocusResults::ext2We, Within(4)}, {"extZo", &VQFocusResults::extZo, Within(4)},
-      {"extZr", &VQFocusResults::extZr, Within(4)},   {"extDiv", &VQFocusResults::extDivergence, Within(3)},
-      {"gamma", &VQFocusResults::gamma, Within(3)},   {"h1", &VQFocusResults::h1, Within(2)},
-      {"zoStar", &VQFocusResults::zoStar, Within(4)}, {"int2Wo", &VQFocusResults::int2Wo, Within(4)},
-      {"int2Wd", &VQFocusResults::int2Wd, Within(4)}, {"intZo", &VQFocusResults::intZo, Within(4)},
-      {"intZr", &VQFocusResults::intZr, Within(4)},   {"intDiv", &VQFocusResults::intDivergence, Within(3)}};
-  for (const Triple3& t : triples)
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR((a.*t.m)[k], (b.*t.m)[k], t.within) << t.name << k;
-  EXPECT_NEAR(a.extAstigmatism, b.extAstigmatism, Within(2));
-  EXPECT_NEAR(a.extWaistAsymmetry, b.extWaistAsymmetry, Within(4));
-  EXPECT_NEAR(a.extDivAsymmetry, b.extDivAsymmetry, Within(4));
-  EXPECT_NEAR(a.intAstigmatism, b.intAstigmatism, Within(2));
-  EXPECT_NEAR(a.intWaistAsymmetry, b.intWaistAsymmetry, Within(4));
-  EXPECT_NEAR(a.intDivAsymmetry, b.intDivAsymmetry, Within(4));
-  EXPECT_NEAR(a.focalLength, b.focalLength, Within(2));
-  EXPECT_NEAR(a.azimuth, b.azimuth, Within(0));
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(a.waistPosition[k], b.waistPosition[k]);
-  EXPECT_EQ(0, b.error);
-
-  VQFocusPoints p, q;
-  sys.GetFocusPoints(p);
-  file.GetFocusPoints(q);
-  EXPECT_EQ(p.widthX, q.widthX);
-  EXPECT_EQ(p.widthY, q.widthY);
-  EXPECT_EQ(p.widthR, q.widthR);
-  for (int a3 = 0; a3 < 3; ++a3) {
-    EXPECT_EQ(p.waistLocation[a3], q.waistLocation[a3]);
-    for (int i = 0; i < 2 * VQFOCUS_POINTS; ++i) EXPECT_NEAR(p.external[a3][i], q.external[a3][i], Within(3));
-  }
+  ExpectSameRun(sys, file);
 
   // The header's values too.
   double nm = 0, low = 0, high = 0;
@@ -284,26 +289,7 @@ TEST(FocusRunFileSim, MeasuredRunWrittenAndReadBackGivesTheSameResults) {
   ASSERT_FALSE(read.readError);
   ASSERT_EQ(0, read.answer);
   EXPECT_EQ(VQFILE_FRD, read.type);
-  VQFocusResults a, b;
-  live.GetFocusResults(a);
-  file.GetFocusResults(b);
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(a.m2[k], b.m2[k], Within(3));
-    EXPECT_NEAR(a.ext2Wo[k], b.ext2Wo[k], Within(4));
-    EXPECT_NEAR(a.extZo[k], b.extZo[k], Within(4));
-    EXPECT_NEAR(a.extZr[k], b.extZr[k], Within(4));
-    EXPECT_NEAR(a.extDivergence[k], b.extDivergence[k], Within(3));
-    EXPECT_NEAR(a.intZo[k], b.intZo[k], Within(4));
-    EXPECT_EQ(a.waistPosition[k], b.waistPosition[k]);
-  }
-  VQFocusPoints p, q;
-  live.GetFocusPoints(p);
-  file.GetFocusPoints(q);
-  EXPECT_EQ(p.widthX, q.widthX);
-  EXPECT_EQ(p.widthY, q.widthY);
-  EXPECT_EQ(p.widthR, q.widthR);
-  for (int a3 = 0; a3 < 3; ++a3)
-    for (int i = 0; i < 2 * VQFOCUS_POINTS; ++i) EXPECT_NEAR(p.external[a3][i], q.external[a3][i], Within(3));
+  ExpectSameRun(live, file);
   EXPECT_EQ(nullptr, file.GetDevice());
 }
 

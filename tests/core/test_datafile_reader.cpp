@@ -40,6 +40,14 @@ std::string Crlf(const std::string& lf) {
   return out;
 }
 
+// A hand-written file of a mode read into a fresh data set.
+void ReadFixture(VQSystem& s, const char* name, int type) {
+  const auto r = ReadBytes(s, Fixture(name));
+  ASSERT_FALSE(r.readError);
+  EXPECT_EQ(type, r.type);
+  EXPECT_EQ(0, r.answer);
+}
+
 // One data line read into a fresh data set after its section line.
 struct LineCase {
   const char* text;    // the file (LF line ends)
@@ -220,10 +228,7 @@ TEST(DataFileReader, TouchesNoDeviceAndNoView) {
 
 TEST(DataFileReader, ProfileFile) {
   VQSystem s;
-  const auto r = ReadBytes(s, Fixture("profile.prd"));
-  ASSERT_FALSE(r.readError);
-  EXPECT_EQ(VQFILE_PRD, r.type);
-  EXPECT_EQ(0, r.answer);
+  ASSERT_NO_FATAL_FAILURE(ReadFixture(s, "profile.prd", VQFILE_PRD));
   float azimuth = 0;
   s.GetLiveAzimuth(&azimuth);
   EXPECT_EQ(46.0f, azimuth);
@@ -257,10 +262,7 @@ TEST(DataFileReader, ProfileFile) {
 
 TEST(DataFileReader, PointingFile) {
   VQSystem s;
-  const auto r = ReadBytes(s, Fixture("pointing.ptd"));
-  ASSERT_FALSE(r.readError);
-  EXPECT_EQ(VQFILE_PTD, r.type);
-  EXPECT_EQ(0, r.answer);
+  ASSERT_NO_FATAL_FAILURE(ReadFixture(s, "pointing.ptd", VQFILE_PTD));
   int mode = 0, option = 0, filter = 0, hours = 0, minutes = 0, aux = 0;
   s.GetPointingMode(mode);
   s.GetPointingOption(option);
@@ -296,9 +298,7 @@ TEST(DataFileReader, PointingFile) {
 
 TEST(DataFileReader, SecondMomentsFile) {
   VQSystem s;
-  const auto r = ReadBytes(s, Fixture("secmom.smd"));
-  ASSERT_FALSE(r.readError);
-  EXPECT_EQ(VQFILE_SMD, r.type);
+  ASSERT_NO_FATAL_FAILURE(ReadFixture(s, "secmom.smd", VQFILE_SMD));
   EXPECT_EQ(1, s.HasSecMomData());
   EXPECT_EQ(0, s.IsSecMomLive());
   int trunc = 0, noise = 0, background = 1;
@@ -360,10 +360,7 @@ TEST(DataFileReader, SecondMomentsFile) {
 // A summary file's report sections belong to the statistics view: only its header is read.
 TEST(DataFileReader, SummaryFileHeader) {
   VQSystem s;
-  const auto r = ReadBytes(s, Fixture("summary.std"));
-  ASSERT_FALSE(r.readError);
-  EXPECT_EQ(VQFILE_STD, r.type);
-  EXPECT_EQ(0, r.answer);
+  ASSERT_NO_FATAL_FAILURE(ReadFixture(s, "summary.std", VQFILE_STD));
   std::string name, serial;
   int type = 0;
   s.GetHeadInfo(name, type, serial);
