@@ -104,5 +104,6 @@ struct VQStoredValue {
   std::string key;
   std::string values;
 };
-// Every value that the reader stores for files of a type, read from the data set.
+// Every value that the reader stores for files of a type, read from the data set (none for
+// a settings text).
 std::vector<VQStoredValue> ListStoredValues(const VQSystem& system, int type);

@@ -534,6 +534,7 @@ int VQSystem::ReadDataFile(CStdioFile& file, int& type) {
 }
 
 std::vector<VQStoredValue> ListStoredValues(const VQSystem& system, int type) {
+  if (type == VQFILE_TEXT) return {};  // a settings text is not parsed
   std::vector<int> sections = {VQSECTION_HEADER};
   switch (type) {
     case VQFILE_FRD:

@@ -57,6 +57,12 @@ TEST(DataFileTool, ShowListsWhatTheReaderStored) {
         "-0.25799998641014099\t0.50400000810623169"})
     EXPECT_NE(std::string::npos, r.out.find(std::string("\n") + line + "\n")) << line;
 
+  // A settings text is opened unparsed.
+  TempDir dir;
+  const std::string text = dir.File("Setup.TXT");
+  TempDir::Write(text, "[HEADER]\nType\t1\nHead S/N\tX\n");
+  EXPECT_EQ("type\t6\nanswer\t0\n", Vqfile("show " + Quoted(text)).out);
+
   const ToolRun profile = Vqfile("show " + Quoted(FixturePath("profile.prd")));
   EXPECT_EQ(0, profile.status);
   EXPECT_NE(std::string::npos, profile.out.find("\n[PROFILE DATA]\t17\t200\n"));
