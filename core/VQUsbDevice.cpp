@@ -151,13 +151,20 @@ int VQUsbDevice::GetAzimuth(float* azimuth) {
   return VQDEV_OK;
 }
 
+int VQUsbDevice::ReadPositions(uint16_t command, VQPositions& positions) {
+  char message[kMessageSize] = {};
+  const uint16_t r = Cnv(command, message, &positions);
+  if (r == CNV_LINE_DROPPED || r == CNV_POSITIONS_FAILED) return r;
+  // Nothing read (for the scaled positions: a width adjust factor the library cannot scale
+  // with): the record is as it was handed in.
+  return r == 1 ? VQDEV_OK : VQDEV_FAILED;
+}
+
 int VQUsbDevice::GetPositions(float* frontX, float* frontY, float* rearX, float* rearY) {
   VQDeviceLock lock;
-  char message[kMessageSize] = {};
   VQPositions positions;
-  const uint16_t r = Cnv(vqxGET_POSITIONS, message, &positions);
-  if (r == CNV_LINE_DROPPED || r == CNV_POSITIONS_FAILED) return r;
-  if (r != 1) return VQDEV_FAILED;  // nothing read (the record is as it was handed in)
+  const int r = ReadPositions(vqxGET_POSITIONS, positions);
+  if (r != VQDEV_OK) return r;
   if (frontX) *frontX = positions.Value(VQPositions::kFrontX);
   if (frontY) *frontY = positions.Value(VQPositions::kFrontY);
   if (rearX) *rearX = positions.Value(VQPositions::kRearX);
@@ -167,13 +174,9 @@ int VQUsbDevice::GetPositions(float* frontX, float* frontY, float* rearX, float*
 
 int VQUsbDevice::GetScaledPositions(float* s0, float* s1, float* s2, float* s3) {
   VQDeviceLock lock;
-  char message[kMessageSize] = {};
   VQPositions positions;
-  const uint16_t r = Cnv(vqxGET_POSITIONS_SCALED, message, &positions);
-  if (r == CNV_LINE_DROPPED || r == CNV_POSITIONS_FAILED) return r;
-  // No scaled values (a width adjust factor the library cannot scale with): nothing is
-  // averaged and the outputs stay as they are.
-  if (r != 1) return VQDEV_FAILED;
+  const int r = ReadPositions(vqxGET_POSITIONS_SCALED, positions);
+  if (r != VQDEV_OK) return r;  // nothing averaged, the outputs as they were
   const float values[4] = {positions.Value(VQPositions::kRadiusX0), positions.Value(VQPositions::kRadiusY0),
                            positions.Value(VQPositions::kRadiusX1), positions.Value(VQPositions::kRadiusY1)};
 

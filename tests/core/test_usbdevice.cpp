@@ -333,8 +333,16 @@ TEST_F(UsbDeviceTest, FocusClassification) {
     int answer;
   };
   const Case cases[] = {
-      {0, 0x0101, 0}, {0, 0x0102, 6}, {0, 0x0201, 6},   {0, 0x0003, 7},   {0, 0x0300, 7},
-      {0, 0x0000, 7}, {0, 0x0505, 6}, {26, 0x0101, 26}, {34, 0x0003, 34}, {30, 0x0102, 30},
+      {CNV_NO_LIMIT, 0x0101, VQDEV_OK},
+      {CNV_NO_LIMIT, 0x0102, VQDEV_MULTIPLE_WAISTS},
+      {CNV_NO_LIMIT, 0x0201, VQDEV_MULTIPLE_WAISTS},
+      {CNV_NO_LIMIT, 0x0003, VQDEV_NO_WAISTS},
+      {CNV_NO_LIMIT, 0x0300, VQDEV_NO_WAISTS},
+      {CNV_NO_LIMIT, 0x0000, VQDEV_NO_WAISTS},
+      {CNV_NO_LIMIT, 0x0505, VQDEV_MULTIPLE_WAISTS},
+      {CNV_FOCUSING_LIMIT, 0x0101, VQDEV_FOCUSING_LIMIT},  // a limit wins over the counts
+      {CNV_MAXIMUM_GAMMA_LIMIT, 0x0003, VQDEV_MAXIMUM_GAMMA_LIMIT},
+      {CNV_MECHANICAL_RESOLUTION_LIMIT, 0x0102, VQDEV_MECHANICAL_RESOLUTION_LIMIT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "status " << c.status << " edges " << c.edges);
@@ -412,6 +420,19 @@ TEST_F(UsbDeviceTest, FocusDataOfTheLibrarysPackingArriveMemberByMember) {
   owner.GetFocusScanRange(upper, lower);
   EXPECT_EQ(upper, 0.75f);
   EXPECT_EQ(lower, -0.25f);
+}
+
+TEST_F(UsbDeviceTest, WaistLocationsOfEdgesAtTheIntRangeEndsSaturate) {
+  const int32_t edges[3] = {INT32_MAX, INT32_MIN, 1600};
+  const int32_t flags[3] = {1, -1, 1};
+  const int expected[3] = {INT32_MAX, INT32_MIN, 3200};
+  for (int k = 0; k < 3; ++k) {
+    lib.focus.Set<int32_t>(VQFocusData::Edge(k), edges[k]);
+    lib.focus.Set<int32_t>(VQFocusData::Flag(k), flags[k]);
+  }
+  VQFocusPoints p;
+  device->GetFocusData(&p);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(p.waistLocation[k], expected[k]) << k;
 }
 
 TEST_F(UsbDeviceTest, FocusResultsOfTheLibrarysPackingArriveMemberByMember) {

@@ -71,7 +71,8 @@ TEST(EndToEnd, ResultsMatchTheSimulatedBeam) {
 }
 
 TEST(EndToEnd, LimitScenariosAreClassified) {
-  for (int status : {26, 28, 30, 32, 34}) {
+  for (int status : {CNV_FOCUSING_LIMIT, CNV_SAMPLE_SIZE_LIMIT, CNV_MECHANICAL_RESOLUTION_LIMIT,
+                     CNV_ABERRATION_LIMIT, CNV_MAXIMUM_GAMMA_LIMIT}) {
     SCOPED_TRACE(status);
     SimHead head(headsim::PresetFocusLimit(status));
     Library L;

@@ -156,7 +156,8 @@ TEST(HostileValues, IntegerExtremesInTheStateAndThePositionOffsets) {
     EXPECT_EQ(L.Run(vqxGET_SECOND_MOMENT_DATA, secMom.data()), 1);
     for (int k = 0; k < 16; ++k)
       for (int pass = 0; pass < 4; ++pass)
-        ASSERT_TRUE(std::isfinite(hwl::LoadAt<double>(secMom.data(), hwl::VQSecondMomentData::Array(k, pass))));
+        ASSERT_TRUE(
+            std::isfinite(hwl::LoadAt<double>(secMom.data(), hwl::VQSecondMomentData::Array(k, pass))));
     L.Focus();
     ExpectNumbers(L);
   }

@@ -185,7 +185,7 @@ TEST_F(StateTest, AppliedRecordKeepsWhatItSetsAndIgnoresTheStatusFields) {
   s.Set<int32_t>(S::kProfileChannel, 257);
   s.Set<int32_t>(S::kNoiseClip, 1);
   s.Set<int32_t>(S::kDiameterSelect, 1);
-  s.Set<int32_t>(S::kFocusStatus, 34);
+  s.Set<int32_t>(S::kFocusStatus, CNV_MAXIMUM_GAMMA_LIMIT);
   usb().ClearLog();
   ASSERT_EQ(Run(vqxSET_STATE, s.data()), 1);
   const std::vector<std::string> sent = Requests();
