@@ -62,6 +62,12 @@ class VQSystem {
   // hardware start-up. Null drops and deletes the current device.
   void AttachDevice(VQDevice* device);
 
+  // Hardware start-up of the live data set (once, on the user-interface thread): 0 the USB
+  // device is ready and the data-grabber thread runs; 1 no usable device, the data set has
+  // none; 12 or 15 the operator chose another lens or detector and its selection failed or
+  // succeeded (the program then ends; the device stays, no thread runs).
+  int InitHardware();
+
   // ---- Settings file -----------------------------------------------------------------
   void LoadSettings();
   void SaveSettings();

@@ -73,6 +73,9 @@ class VQUsbDevice : public VQDevice {
   // 1 while the library's profile stream is open.
   int IsStreamOpen() const;
 
+  // 1 when the driver device can be opened, else 0.
+  static int IsUsbDevicePresent();
+
   // Forgets the process-wide averaging of GetScaledPositions (rings, index and means back
   // to 0), as at program start.
   static void ResetScaledAveraging();
@@ -92,6 +95,13 @@ class VQUsbDevice : public VQDevice {
   // A positions command into positions: VQDEV_OK, the lost line's 22 or 24, or
   // VQDEV_FAILED when the library delivered nothing.
   int ReadPositions(uint16_t command, hwl::VQPositions& positions);
+  // The start-up's steps (VQUsbDeviceStartup.cpp).
+  struct StartupRecords;
+  int WaitForDriverDevice();
+  int InitialiseHardware(int maxAttempts);
+  int ReadStartupRecords(StartupRecords& records);
+  void TakeIdentity(const StartupRecords& records);
+  int PushWavelength(double nm, int live);
   template <class Edit>
   int EditState(Edit&& edit);
   template <class Edit>

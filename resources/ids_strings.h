@@ -77,6 +77,8 @@ constexpr unsigned IDS_DEVICE_CHECK_FAILED = 10073;  // Retry/Cancel: device che
 constexpr unsigned IDS_3D_EXTERNAL_ONLY = 10074;     // stop: 3D view with the internal plot
 constexpr unsigned IDS_RESETTING = 10075;            // information dialog, 15 s, during a reset
 constexpr unsigned IDS_WRITE_AXIS_OFFSETS = 10076;   // OK/Cancel: write the axis offsets into the head
+constexpr unsigned IDS_WAVELENGTH_NOT_ACCEPTED = 10090;  // information: the head refused the wavelength
+constexpr unsigned IDS_HARDWARE_INIT_FAILED = 10091;     // stop: the head did not initialise
 
 // ---- Captions of sheets and wizards --------------------------------------------------------
 constexpr unsigned IDS_CAPTION_FIND_PINHOLE = 10203;

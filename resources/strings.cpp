@@ -125,6 +125,12 @@ constexpr VQResString kStrings[] = {
     {IDS_RESETTING, "Resetting the scan head, please wait..."},
     {IDS_WRITE_AXIS_OFFSETS,
      "The axis offsets will be written into the memory of the scan head.\n\nContinue?"},
+    {IDS_WAVELENGTH_NOT_ACCEPTED,
+     "The scan head did not accept the wavelength, so it is not confirmed.\n\n"
+     "Set the wavelength with the Wavelength command before you run a focus scan."},
+    {IDS_HARDWARE_INIT_FAILED,
+     "The scan head could not be initialized: it did not answer, or its memory could not be read.\n\n"
+     "The program goes on without the instrument; saved files can still be opened."},
 
     // Captions.
     {IDS_CAPTION_FIND_PINHOLE, "Find Pinhole"},

@@ -1,12 +1,9 @@
 // A live data set on the simulated scan head, brought up directly for tests.
 //
-// The program's start-up dialogue with the head runs through operator prompts and the
-// start-up wavelength dialog; tests skip those and take the same steps themselves: the
-// hardware initialisation, the head, lens and detector records into the data set (with the
-// defaults taken when they differ from the settings), the head's lens and detector slot
-// lists, the settings pushed into the hardware, the wavelength set and confirmed, and the
-// profile stream opened. The device is then the data set's own, as after a successful
-// start-up.
+// BringUp runs the USB device's own start-up dialogue with a scripted operator who lets
+// every notice pass and confirms the wavelength in the start-up wavelength dialog (the
+// one of SimOptions, else the one offered); the device is then the data set's own, as
+// after a successful start-up.
 //
 // The backend sits behind a recording, fault-injecting wrapper (vqusb::RecordingDriver)
 // that is the process-wide driver while the fixture lives; the library starts from a
@@ -45,9 +42,9 @@ class SimLiveSystem {
   SimLiveSystem(const SimLiveSystem&) = delete;
   SimLiveSystem& operator=(const SimLiveSystem&) = delete;
 
-  // Creates the USB device, loads the settings and runs the start-up steps. Answers 0 when
-  // the device is ready and attached to the data set, 1 when a step failed (the device is
-  // then deleted and the data set has none).
+  // Creates the USB device, loads the settings and runs its start-up. Answers 0 when the
+  // device is ready and attached to the data set, else the start-up's answer (the device
+  // is then deleted and the data set has none).
   int BringUp();
   // BringUp, then the data-grabber thread.
   int BringUpLive();
