@@ -233,7 +233,9 @@ TEST(Startup, NoDetectorAsksToCycleItsPower) {
     EXPECT_EQ(start.op.Boxes(), c.boxes);
     EXPECT_EQ(start.System().GetDevice() != nullptr, c.answer == 0);
     // The head is given ten seconds after its power comes back on.
-    if (c.powerOff == std::vector<int>{IDOK}) EXPECT_GE(start.op.VirtualMs(), 10000u);
+    if (c.powerOff == std::vector<int>{IDOK}) {
+      EXPECT_GE(start.op.VirtualMs(), 10000u);
+    }
     EXPECT_EQ(start.op.BusyDepth(), 0);
   }
 }
