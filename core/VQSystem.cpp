@@ -21,6 +21,10 @@ std::string ShortenName(const std::string& name) {
 }  // namespace
 
 VQSystem::VQSystem() {
+  ApplySettingDefaults();
+  // A fresh data set shows both cursors and the first 3D choice; a missing key gives 0.
+  m_prop3DSelect = 1;
+  m_internalCursor = m_externalCursor = 1;
   for (int i = 0; i < 2; ++i) m_live[i].profile = m_liveProfiles[i].data();
   m_front = &m_live[0];
   m_back = &m_live[1];

@@ -65,6 +65,8 @@ TEST(SystemDefaults, FreshDataSet) {
       {"zoom", &VQSystem::GetAlignZoom, 1},
       {"large font", &VQSystem::GetLargeFontOption, 0},
       {"plane", &VQSystem::GetProfilePlane, 0},
+      {"profile show", &VQSystem::GetProfileShow, 0},
+      {"power density show", &VQSystem::GetPowerDensityShow, 0},
       {"pinhole", &VQSystem::GetPinhole, 0},
       {"width", &VQSystem::GetWidth, 1},
       {"gain", &VQSystem::GetGain, 1},
@@ -125,6 +127,19 @@ TEST(SystemDefaults, FreshDataSet) {
   EXPECT_EQ(255u, x);
   EXPECT_EQ(65535u, y);
   EXPECT_EQ(16776960u, r);
+  int internalCursor = 0, externalCursor = 0;
+  s.GetPropCursor(internalCursor, externalCursor);
+  EXPECT_EQ(1, internalCursor);  // unlike a settings file without the key
+  EXPECT_EQ(1, externalCursor);
+  unsigned char keType = 1, savedKEType = 1;
+  double keFactor = 1, savedKEFactor = 1;
+  s.GetKEConversion(keType, keFactor);
+  s.GetSavedKEConversion(savedKEType, savedKEFactor);
+  EXPECT_EQ(0, keType + savedKEType);
+  EXPECT_EQ(0.0, keFactor + savedKEFactor);
+  s.GetSavedClipLevels(lo, hi);
+  EXPECT_EQ(0.16, lo);
+  EXPECT_EQ(0.84, hi);
   int a = 1, b = 1, c = 1, d = 1, w = 0, h = 0;
   s.GetAxisOffsets(a, b, c, d);
   EXPECT_EQ(0, a + b + c + d);
