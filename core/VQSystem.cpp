@@ -6,6 +6,7 @@
 
 #include "core/VQViewHooks.h"
 #include "platform/win/crt.h"
+#include "resources/ids_draw.h"
 
 namespace {
 
@@ -294,17 +295,17 @@ int VQSystem::StoreDetectorRecord(VQDetectorRecord record, int slot) {
 void VQSystem::SetPlotColors(COLORREF plot, COLORREF background) {
   m_colorPlot = plot;
   m_colorBkgnd = background;
-  vqcore::SetDrawColor(vqcore::kDrawColorBackground, background);
-  vqcore::SetDrawColor(vqcore::kDrawColorPlot, plot);
+  vqcore::SetDrawColor(VQRES_COLOR_BKGND, background);
+  vqcore::SetDrawColor(VQRES_COLOR_PLOT, plot);
 }
 
 void VQSystem::SetAxisColors(COLORREF x, COLORREF y, COLORREF r) {
   m_colorX = x;
   m_colorY = y;
   m_colorR = r;
-  vqcore::SetDrawColor(vqcore::kDrawColorX, x);
-  vqcore::SetDrawColor(vqcore::kDrawColorY, y);
-  vqcore::SetDrawColor(vqcore::kDrawColorR, r);
+  vqcore::SetDrawColor(VQRES_COLOR_X, x);
+  vqcore::SetDrawColor(VQRES_COLOR_Y, y);
+  vqcore::SetDrawColor(VQRES_COLOR_R, r);
 }
 
 void VQSystem::SetFontName(const std::string& face) {

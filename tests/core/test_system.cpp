@@ -7,6 +7,7 @@
 
 #include "core/VQSystem.h"
 #include "core/VQViewHooks.h"
+#include "resources/ids_draw.h"
 #include "tests/core/test_system_fakes.h"
 
 namespace {
@@ -492,8 +493,10 @@ TEST(SystemAccessors, ColoursAndFontReachTheDrawingResources) {
   s.SetPlotColors(0x00FF00, 0x101010);
   s.SetAxisColors(1, 2, 3);
   s.SetFontName("Arial");
-  const std::vector<std::string> expected = {"color 8=1052688", "color 9=65280", "color 5=1",
-                                             "color 6=2",       "color 7=3",     "face Arial"};
+  auto color = [](int id, COLORREF c) { return "color " + std::to_string(id) + "=" + std::to_string(c); };
+  const std::vector<std::string> expected = {
+      color(VQRES_COLOR_BKGND, 0x101010), color(VQRES_COLOR_PLOT, 0x00FF00), color(VQRES_COLOR_X, 1),
+      color(VQRES_COLOR_Y, 2), color(VQRES_COLOR_R, 3), "face Arial"};
   EXPECT_EQ(expected, hooks.calls);
 }
 
