@@ -494,9 +494,12 @@ TEST(SystemAccessors, ColoursAndFontReachTheDrawingResources) {
   s.SetAxisColors(1, 2, 3);
   s.SetFontName("Arial");
   auto color = [](int id, COLORREF c) { return "color " + std::to_string(id) + "=" + std::to_string(c); };
-  const std::vector<std::string> expected = {
-      color(VQRES_COLOR_BKGND, 0x101010), color(VQRES_COLOR_PLOT, 0x00FF00), color(VQRES_COLOR_X, 1),
-      color(VQRES_COLOR_Y, 2), color(VQRES_COLOR_R, 3), "face Arial"};
+  const std::vector<std::string> expected = {color(VQRES_COLOR_BKGND, 0x101010),
+                                             color(VQRES_COLOR_PLOT, 0x00FF00),
+                                             color(VQRES_COLOR_X, 1),
+                                             color(VQRES_COLOR_Y, 2),
+                                             color(VQRES_COLOR_R, 3),
+                                             "face Arial"};
   EXPECT_EQ(expected, hooks.calls);
 }
 
