@@ -101,10 +101,11 @@ Key Byte(int section, const char* key, unsigned char defaultValue, Field<unsigne
 }  // namespace
 
 // In the order the file is written; a key that is only loaded stands where the load reads
-// it. Where the load fills two members, the first one is saved. [WindowSettings] holds no
-// keys of the data set; [Tip] belongs to the tip-of-the-day dialog.
+// it. Where the load fills two members, the first one is saved. The sections are named in
+// IniSectionName.
 const std::vector<VQSystem::SettingKey>& VQSystem::SettingKeys() {
   using S = VQSystem;
+  constexpr int kPaneWidth = 300, kPaneHeight = 400;  // every mode's property pane, pixels
   static const std::vector<SettingKey> keys = {
       Text(VQINI_HEAD, "Serial", "", [](S& s) { return &s.m_head.serial; }),
       Int(VQINI_HEAD, "Type", -1, [](S& s) { return &s.m_head.type; }),
@@ -150,8 +151,8 @@ const std::vector<VQSystem::SettingKey>& VQSystem::SettingKeys() {
       Int(
           VQINI_GLOBAL, "SleepModeTimer", 0, [](S& s) { return &s.m_sleepModeTimer; }, kSave),
 
-      Int(VQINI_ALIGNMENTPLOT, "PropertyPaneWidth", 300, [](S& s) { return &s.m_alignPane[0]; }),
-      Int(VQINI_ALIGNMENTPLOT, "PropertyPaneHeight", 400, [](S& s) { return &s.m_alignPane[1]; }),
+      Int(VQINI_ALIGNMENTPLOT, "PropertyPaneWidth", kPaneWidth, [](S& s) { return &s.m_alignPane[0]; }),
+      Int(VQINI_ALIGNMENTPLOT, "PropertyPaneHeight", kPaneHeight, [](S& s) { return &s.m_alignPane[1]; }),
       Int(VQINI_PROFILEPLOT, "PlaneSelected", 0, [](S& s) { return &s.m_profilePlane; }),
       Int(VQINI_POWERDENSITYPLOT, "Show", 0, [](S& s) { return &s.m_powerDensityShow; }),
       Int(VQINI_PROFILEPLOT, "Show", 0, [](S& s) { return &s.m_profileShow; }),
@@ -166,8 +167,8 @@ const std::vector<VQSystem::SettingKey>& VQSystem::SettingKeys() {
       Int(
           VQINI_OPTIONS, "AxisOffset", 0, [](S& s) { return &s.m_options[7]; }, kLoad),
 
-      Int(VQINI_PROPAGATION, "PropertyPaneWidth", 300, [](S& s) { return &s.m_propPane[0]; }),
-      Int(VQINI_PROPAGATION, "PropertyPaneHeight", 400, [](S& s) { return &s.m_propPane[1]; }),
+      Int(VQINI_PROPAGATION, "PropertyPaneWidth", kPaneWidth, [](S& s) { return &s.m_propPane[0]; }),
+      Int(VQINI_PROPAGATION, "PropertyPaneHeight", kPaneHeight, [](S& s) { return &s.m_propPane[1]; }),
       Int(VQINI_PROPAGATION, "3DSelect", 0, [](S& s) { return &s.m_prop3DSelect; }),
       Int(
           VQINI_PROPAGATION, "Cursor", 0, [](S& s) { return &s.m_externalCursor; }, kLoadSave,
@@ -176,11 +177,11 @@ const std::vector<VQSystem::SettingKey>& VQSystem::SettingKeys() {
       Int(VQINI_POINTING, "Mode", 2, [](S& s) { return &s.m_pointingMode; }),
       Int(VQINI_POINTING, "Option", 1, [](S& s) { return &s.m_pointingOption; }),
       Int(VQINI_POINTING, "Filter", 0, [](S& s) { return &s.m_pointingFilter; }),
-      Int(VQINI_POINTING, "PropertyPaneWidth", 300, [](S& s) { return &s.m_pointingPane[0]; }),
-      Int(VQINI_POINTING, "PropertyPaneHeight", 400, [](S& s) { return &s.m_pointingPane[1]; }),
+      Int(VQINI_POINTING, "PropertyPaneWidth", kPaneWidth, [](S& s) { return &s.m_pointingPane[0]; }),
+      Int(VQINI_POINTING, "PropertyPaneHeight", kPaneHeight, [](S& s) { return &s.m_pointingPane[1]; }),
 
-      Int(VQINI_SECMOM, "PropertyPaneWidth", 300, [](S& s) { return &s.m_secMomPane[0]; }),
-      Int(VQINI_SECMOM, "PropertyPaneHeight", 400, [](S& s) { return &s.m_secMomPane[1]; }),
+      Int(VQINI_SECMOM, "PropertyPaneWidth", kPaneWidth, [](S& s) { return &s.m_secMomPane[0]; }),
+      Int(VQINI_SECMOM, "PropertyPaneHeight", kPaneHeight, [](S& s) { return &s.m_secMomPane[1]; }),
       Int(VQINI_SECMOM, "NoiseClip", 0, [](S& s) { return &s.m_noiseClip; }),
       Int(VQINI_SECMOM, "TruncSize", 0, [](S& s) { return &s.m_truncSize; }),
       Int(VQINI_SECMOM, "BkgndSub", 0, [](S& s) { return &s.m_bkgndSub; }),
