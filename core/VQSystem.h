@@ -25,6 +25,8 @@
 #include "core/VQRecords.h"
 #include "platform/win/win32.h"
 
+class CStdioFile;
+
 // The serial settings handed to a remote-control session.
 struct VQRemoteSettings {
   std::string portName;  // "COM%d"
@@ -350,6 +352,18 @@ class VQSystem {
   // the text unchanged.
   void GetInfoText(int item, std::string& text) const;
 
+  // ---- Data files (core/VQDataFile.h) --------------------------------------------------
+  // Writes the [HEADER] block at the file's position; answers 0. Write errors throw
+  // CFileException.
+  int WriteHeader(CStdioFile& file) const;
+  // Reads the file from its position to its end into this data set; type := the last
+  // "Type" line (-1 without one). Answers 5 when an "Error" line with a non-zero code was
+  // read, else 0. Throws CFileException on a read error and for a file cut short.
+  int ReadDataFile(CStdioFile& file, int& type);
+  // Stores what one data line of a section says; answers the index of the numeric row it
+  // stored, else -1.
+  int ParseDataLine(int section, const std::string& line, int& type);
+
   // The remote-session settings last handed to a session.
   const VQRemoteSettings& GetRemoteSettings() const { return m_remote; }
   // The text after the code on the "Error" line of a focus-run file this data set read.
@@ -357,6 +371,7 @@ class VQSystem {
   void SetErrorText(const std::string& text) { m_errorText = text; }
 
  private:
+  friend struct VQDataFileTable;  // the reader's table of keys and rows
   template <class F>
   int WithDevice(int noDevice, F&& f);
   VQPlaneSettings* SelectedPlane();
