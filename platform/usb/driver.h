@@ -61,14 +61,18 @@ constexpr DWORD kIsoControlBlockSize = 20;
 constexpr DWORD kIsoPacketSize = 102;     // bytes of one profile packet
 constexpr DWORD kIsoDescriptorSize = 12;  // offset u32, length u32, status u32
 constexpr DWORD kIsoPipe = 2;
+// The stream the library asks for: 120 packets a read.
+constexpr DWORD kIsoPacketCount = 120;
+constexpr DWORD kIsoFramesPerBuffer = 10;
+constexpr DWORD kIsoBufferCount = 4;
 
 // Five u32 in this order: pipe, packet size, packet count, frames per buffer, buffer count.
 struct IsoControl {
   uint32_t pipe = kIsoPipe;
   uint32_t packetSize = kIsoPacketSize;
-  uint32_t packetCount = 120;
-  uint32_t framesPerBuffer = 10;
-  uint32_t bufferCount = 4;
+  uint32_t packetCount = kIsoPacketCount;
+  uint32_t framesPerBuffer = kIsoFramesPerBuffer;
+  uint32_t bufferCount = kIsoBufferCount;
 };
 
 // Little-endian access to byte buffers.
