@@ -260,7 +260,7 @@ TEST_F(SettingsFile, RoundTrip) {
 // A file that an earlier build wrote (every written key away from its default, the
 // read-only keys and foreign sections in place) is read and written back unchanged.
 TEST_F(SettingsFile, AFileOfAnEarlierBuildIsWrittenBackByteForByte) {
-  const std::string before = TempDir::Read(std::string(VQ_CORE_FIXTURES) + "/VantriqPC.ini");
+  const std::string before = TempDir::Read(std::string(VQ_CORE_FIXTURES) + "VantriqPC.ini");
   ASSERT_FALSE(before.empty());
   WriteIni(before);
   {
