@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "hwlink/hwlink.h"
 #include "platform/usb/driver.h"
 #include "platform/win/win32.h"
 
@@ -18,7 +19,7 @@ namespace hwl {
 // Answers shared by the transport and the commands.
 constexpr int kTransferFailed = 0;
 constexpr int kTransferOk = 1;
-constexpr int kDeviceNotOpened = 22;  // the driver device could not be opened
+constexpr int kDeviceNotOpened = CNV_LINE_DROPPED;  // the driver device could not be opened
 
 // Vendor requests of the head's controller.
 enum VendorRequest : uint8_t {

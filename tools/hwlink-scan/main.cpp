@@ -32,7 +32,7 @@ namespace {
 
 using Handler = uint16_t (*)(uint16_t, char*, void*, int32_t, int32_t);
 using S = hwl::VQStateRecord;
-namespace rd = hwl::resultsdata;
+using rd = hwl::VQResultsData;
 
 const char* const kAxes[3] = {"X", "Y", "R"};
 
