@@ -11,6 +11,7 @@
 #include "headsim/sim_driver.h"
 #include "hwlink/Library.h"
 #include "hwlink/hwlink.h"
+#include "platform/usb/ezusb.h"
 #include "platform/usb/recording.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "hwlink/FocusResults.h"
 #include "hwlink/Records.h"
 #include "hwlink/hwlink.h"
+#include "platform/usb/ezusb.h"
 #include "platform/win/module.h"
 
 namespace {
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   const headsim::Scenario scenario = truthHead->GetScenario();
   const headsim::Truth truth = truthHead->GetTruth();
 
-  // The library selects its driver at the first command.
+  // The library selects its driver at the first command, among the backends registered.
+  vqusb::RegisterBackend("sim", &headsim::MakeSimDriverFromEnvironment);
   setenv("VQ_USB", "sim", 1);
   setenv("VQ_SIM_SCENARIO", scenarioArg.c_str(), 1);
   const std::string libPath = LibraryPath();
