@@ -102,6 +102,8 @@ class VQUsbDevice : public VQDevice {
   int ReadStartupRecords(StartupRecords& records);
   void TakeIdentity(const StartupRecords& records);
   int PushWavelength(double nm, int live);
+  template <class Record, class Info, class Store>
+  void ReadSlotList(uint16_t command, size_t typeOffset, Store store);
   template <class Edit>
   int EditState(Edit&& edit);
   template <class Edit>

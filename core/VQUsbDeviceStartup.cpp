@@ -66,6 +66,22 @@ struct VQUsbDevice::StartupRecords {
   int Live() const { return lensType % 2 == 0 ? 1 : 0; }  // a doublet follows its adjustment
 };
 
+template <class Record, class Info, class Store>
+void VQUsbDevice::ReadSlotList(uint16_t command, size_t typeOffset, Store store) {
+  for (int i = 0; i < 3; ++i) {
+    char slot[kMessageSize] = {static_cast<char>(i)};
+    Record r;
+    if (Cnv(command, slot, &r) == 0) return;
+    Info entry;
+    entry.name = Text(r.data(), Record::kName, Record::kNameSize);
+    entry.type = r.template Get<int16_t>(typeOffset);
+    entry.serial = Text(r.data(), Record::kSerial, Record::kSerialSize);
+    entry.minWavelength = r.template Get<float>(Record::kMinWavelength);
+    entry.maxWavelength = r.template Get<float>(Record::kMaxWavelength);
+    store(entry, i);
+  }
+}
+
 int VQUsbDevice::IsUsbDevicePresent() {
   char name[64];
   std::snprintf(name, sizeof name, "%s%s", "\\\\.\\", "Ezusb-0");
@@ -234,30 +250,11 @@ int VQUsbDevice::Init() {
   TakeIdentity(rec);
 
   // The slot lists: each ends at the first slot that cannot be read.
-  for (int i = 0; i < 3; ++i) {
-    char slot[kMessageSize] = {static_cast<char>(i)};
-    VQLensRecord r;
-    if (Cnv(vqxREAD_LENS_SLOT, slot, &r) == 0) break;
-    VQLensInfo entry;
-    entry.name = Text(r.data(), VQLensRecord::kName, VQLensRecord::kNameSize);
-    entry.type = r.Get<int16_t>(VQLensRecord::kFlags);
-    entry.serial = Text(r.data(), VQLensRecord::kSerial, VQLensRecord::kSerialSize);
-    entry.minWavelength = r.Get<float>(VQLensRecord::kMinWavelength);
-    entry.maxWavelength = r.Get<float>(VQLensRecord::kMaxWavelength);
-    owner.SetLensSlot(entry, i);
-  }
-  for (int i = 0; i < 3; ++i) {
-    char slot[kMessageSize] = {static_cast<char>(i)};
-    VQDetectorRecord r;
-    if (Cnv(vqxREAD_DETECTOR_SLOT, slot, &r) == 0) break;
-    VQDetectorInfo entry;
-    entry.name = Text(r.data(), VQDetectorRecord::kName, VQDetectorRecord::kNameSize);
-    entry.type = r.Get<int16_t>(VQDetectorRecord::kType);
-    entry.serial = Text(r.data(), VQDetectorRecord::kSerial, VQDetectorRecord::kSerialSize);
-    entry.minWavelength = r.Get<float>(VQDetectorRecord::kMinWavelength);
-    entry.maxWavelength = r.Get<float>(VQDetectorRecord::kMaxWavelength);
-    owner.SetDetectorSlot(entry, i);
-  }
+  ReadSlotList<VQLensRecord, VQLensInfo>(vqxREAD_LENS_SLOT, VQLensRecord::kFlags,
+                                         [&](const VQLensInfo& e, int i) { owner.SetLensSlot(e, i); });
+  ReadSlotList<VQDetectorRecord, VQDetectorInfo>(
+      vqxREAD_DETECTOR_SLOT, VQDetectorRecord::kType,
+      [&](const VQDetectorInfo& e, int i) { owner.SetDetectorSlot(e, i); });
 
   // The operator confirms the wavelength, or changes to another lens or detector of the head.
   const vqcore::WavelengthDialogResult choice =
