@@ -443,3 +443,36 @@ TEST(Startup, AResetThatCannotInitialiseTheHeadGivesUp) {
 }
 
 }  // namespace
+// The scan head drops off the bus at points all through the start-up: the start-up ends
+// with a device or without one, tells the operator when the head did not come up, and
+// never hangs or crashes.
+TEST(Startup, AHeadThatDropsOffAnywhereInTheStartUpLeavesAClearOutcome) {
+  int calls = 0;
+  {
+    Start start(Options(headsim::PresetRoundBeam()));
+    ASSERT_EQ(start.sim.BringUp(), 0);
+    calls = static_cast<int>(start.sim.Usb().Calls().size());
+  }
+  ASSERT_GT(calls, 100);
+  for (int n = 1; n <= calls; n += 11) {
+    SCOPED_TRACE(n);
+    Start start(Options(headsim::PresetRoundBeam()));
+    start.sim.Usb().FailFrom(vqusb::CallMatch::AnyCall(), n);
+    start.op.Answer(IDS_DRIVER_MISSING, {IDCANCEL});
+    start.op.Answer(IDS_DEVICE_CHECK_FAILED, {IDRETRY, IDCANCEL});
+    start.op.Answer(IDS_NO_DETECTOR, {IDNO});
+    const int r = start.Run();
+    ASSERT_TRUE(r == 0 || r == 1) << r;
+    EXPECT_EQ(start.System().GetDevice() != nullptr, r == 0);
+    const Boxes boxes = start.op.Boxes();
+    EXPECT_LE(boxes.size(), 4u);
+    if (r == 1) {
+      ASSERT_FALSE(boxes.empty()) << "the operator is told why the head is not used";
+      const unsigned last = boxes.back();
+      EXPECT_TRUE(last == IDS_DRIVER_MISSING || last == IDS_HARDWARE_INIT_FAILED ||
+                  last == IDS_DEVICE_CHECK_FAILED || last == IDS_NO_DETECTOR)
+          << last;
+    }
+    EXPECT_EQ(start.op.BusyDepth(), 0);
+  }
+}
