@@ -11,7 +11,6 @@ using INT_PTR = intptr_t;
 using LONG_PTR = intptr_t;
 using HMENU = struct HMENU__*;
 using HCURSOR = void*;
-using HICON = void*;
 
 // Messages (WM_COMMAND comes from messaging.h).
 constexpr UINT WM_NULL = 0x0000;

@@ -121,6 +121,29 @@ UINT VirtualKey(int key) {
 
 }  // namespace
 
+// ---- keyboard state ------------------------------------------------------------------------
+
+namespace {
+Qt::KeyboardModifiers g_modifiers;
+bool g_capsLock = false, g_numLock = false, g_scrollLock = false;
+}  // namespace
+
+void NoteKeyboardModifiers(Qt::KeyboardModifiers modifiers) { g_modifiers = modifiers; }
+
+Qt::KeyboardModifiers CurrentKeyboardModifiers() { return g_modifiers; }
+
+bool KeyToggled(UINT virtualKey) {
+  if (virtualKey == VK_CAPITAL) return g_capsLock;
+  if (virtualKey == VK_NUMLOCK) return g_numLock;
+  return virtualKey == VK_SCROLL && g_scrollLock;
+}
+
+void NoteKeyPress(UINT virtualKey) {
+  if (virtualKey == VK_CAPITAL) g_capsLock = !g_capsLock;
+  if (virtualKey == VK_NUMLOCK) g_numLock = !g_numLock;
+  if (virtualKey == VK_SCROLL) g_scrollLock = !g_scrollLock;
+}
+
 // ---- OuterWidget -------------------------------------------------------------------------
 
 void OuterWidget::resizeEvent(QResizeEvent*) {
@@ -223,6 +246,7 @@ UINT ButtonMessage(Qt::MouseButton b, int kind) {  // kind 0 down, 1 up, 2 doubl
 
 void MouseToWindow(ClientWidget* w, QMouseEvent* e, int kind) {
   if (!w->impl || !w->impl->wnd) return;
+  NoteKeyboardModifiers(e->modifiers());
   CWnd* wnd = w->impl->wnd;
   const UINT msg = kind < 0 ? WM_MOUSEMOVE : ButtonMessage(e->button(), kind);
   if (!msg) return;
@@ -261,8 +285,11 @@ void ClientWidget::keyPressEvent(QKeyEvent* e) {
   const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
   const LPARAM lp = 1 | (e->isAutoRepeat() ? (1 << 30) : 0) | (alt ? (1 << 29) : 0);
   HWND h = impl->handle;
-  if (vk) DispatchInput(impl->wnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp);
-  if (!CWnd::FromHandle(h) || !impl) return;
+  NoteKeyboardModifiers(e->modifiers());
+  if (vk) NoteKeyPress(vk);
+  bool translated = false;
+  if (vk) DispatchInput(impl->wnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp, &translated);
+  if (!CWnd::FromHandle(h) || !impl || translated) return;  // an accelerator takes the key
   const std::string text = vqgdi::FromQString(e->text());
   if (!alt && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x08)
     DispatchInput(impl->wnd, WM_CHAR, static_cast<unsigned char>(text[0]), lp);
@@ -270,6 +297,7 @@ void ClientWidget::keyPressEvent(QKeyEvent* e) {
 
 void ClientWidget::keyReleaseEvent(QKeyEvent* e) {
   if (!impl || !impl->wnd) return;
+  NoteKeyboardModifiers(e->modifiers());
   const UINT vk = VirtualKey(e->key());
   if (vk) DispatchInput(impl->wnd, WM_KEYUP, vk, static_cast<LPARAM>(1u | (3u << 30)));
 }
@@ -418,14 +446,17 @@ LRESULT DispatchToWindow(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam, bool* pretranslated) {
+  if (pretranslated) *pretranslated = false;
   if (!w || !w->m_hWnd) return 0;
   ArmIdle();
   MSG msg{w->m_hWnd, message, wParam, lParam, 0, POINT{0, 0}};
-  if (CWinApp* app = AfxGetApp()) {
-    if (app->PreTranslateMessage(&msg)) return 0;
-  } else if (CWnd::WalkPreTranslateTree(nullptr, &msg)) {
-    return 0;  // without an application object: the windows' own chain
+  bool taken = false;
+  if (CWinApp* app = AfxGetApp()) taken = app->PreTranslateMessage(&msg) != FALSE;
+  else taken = CWnd::WalkPreTranslateTree(nullptr, &msg) != FALSE;  // the windows' own chain
+  if (taken) {
+    if (pretranslated) *pretranslated = true;
+    return 0;
   }
   CWnd* target = CWnd::FromHandle(msg.hwnd);
   return target ? DispatchToWindow(target, msg.message, msg.wParam, msg.lParam) : 0;

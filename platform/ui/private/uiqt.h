@@ -37,6 +37,7 @@ class WindowImpl {
   int id = 0;
   std::string text;
   CFont* font = nullptr;
+  HICON icons[2] = {nullptr, nullptr};  // small, big
   COLORREF background = 0xFFFFFF;
   bool zoomed = false;
   bool iconic = false;
@@ -92,6 +93,9 @@ class ClientWidget : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 };
 
+// The pixels of an icon (a null image for no icon).
+QImage IconImage(HICON icon);
+
 // The window of a widget (the client widget or the top-level container), or null.
 CWnd* WindowFromWidget(const QWidget* w);
 // The widget of a window's client area / its outermost widget.
@@ -112,6 +116,13 @@ void EndPaintDevice(CWnd* w);
 QPaintDevice* ClientPaintDevice(CWnd* w);
 void FlushClientDevice(CWnd* w);
 
+// The modifier keys of the input being dispatched now (GetKeyState).
+void NoteKeyboardModifiers(Qt::KeyboardModifiers modifiers);
+// A key press seen (toggles the lock keys' states).
+void NoteKeyPress(UINT virtualKey);
+Qt::KeyboardModifiers CurrentKeyboardModifiers();
+bool KeyToggled(UINT virtualKey);
+
 // Idle processing runs again once the loop is idle (after input, posted messages, timers).
 void ArmIdle();
 // Records AfxGetMainWnd()'s handle for the message sink's other threads (GUI thread).
@@ -120,6 +131,7 @@ void RefreshMainWindowHandle();
 // The window stand-in's message delivery with the current message recorded (Default()).
 LRESULT DispatchToWindow(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam);
 // Input from the widgets: the application's and the windows' PreTranslateMessage, then dispatch.
-LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam);
+// *pretranslated tells whether a PreTranslateMessage took the message.
+LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam, bool* pretranslated = nullptr);
 
 }  // namespace vqui
