@@ -6,6 +6,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/winmsg.h"
+#include "platform/win/resource.h"  // MAKEINTRESOURCE
 
 constexpr UINT DI_NORMAL = 0x0003;
 

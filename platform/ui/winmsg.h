@@ -7,6 +7,7 @@
 #include "platform/win/win32.h"
 
 using UINT_PTR = uintptr_t;
+using DWORD_PTR = uintptr_t;
 using INT_PTR = intptr_t;
 using LONG_PTR = intptr_t;
 using HMENU = struct HMENU__*;

@@ -18,6 +18,7 @@
 #include "platform/ui/grab.h"
 #include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/wnd_impl.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/uicore.h"
 #include "platform/ui/wnd.h"
 
@@ -287,9 +288,10 @@ void ClientWidget::keyPressEvent(QKeyEvent* e) {
   HWND h = impl->handle;
   NoteKeyboardModifiers(e->modifiers());
   if (vk) NoteKeyPress(vk);
-  bool translated = false;
-  if (vk) DispatchInput(impl->wnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp, &translated);
-  if (!CWnd::FromHandle(h) || !impl || translated) return;  // an accelerator takes the key
+  const int accelerated = AcceleratorCount();
+  if (vk) DispatchInput(impl->wnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp);
+  // A key that an accelerator turned into a command makes no character.
+  if (!CWnd::FromHandle(h) || !impl || AcceleratorCount() != accelerated) return;
   const std::string text = vqgdi::FromQString(e->text());
   if (!alt && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x08)
     DispatchInput(impl->wnd, WM_CHAR, static_cast<unsigned char>(text[0]), lp);
@@ -310,6 +312,10 @@ void ClientWidget::focusOutEvent(QFocusEvent* e) {
   if (!next || !WindowFromWidget(next)) {
     if (g_focus == impl->handle) ChangeFocus(nullptr);
   }
+}
+
+void ClientWidget::leaveEvent(QEvent*) {
+  if (impl && impl->wnd) DispatchToWindow(impl->wnd, WM_MOUSELEAVE, 0, 0);
 }
 
 void ClientWidget::contextMenuEvent(QContextMenuEvent* e) {
@@ -446,17 +452,14 @@ LRESULT DispatchToWindow(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam, bool* pretranslated) {
-  if (pretranslated) *pretranslated = false;
+LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!w || !w->m_hWnd) return 0;
   ArmIdle();
   MSG msg{w->m_hWnd, message, wParam, lParam, 0, POINT{0, 0}};
-  bool taken = false;
-  if (CWinApp* app = AfxGetApp()) taken = app->PreTranslateMessage(&msg) != FALSE;
-  else taken = CWnd::WalkPreTranslateTree(nullptr, &msg) != FALSE;  // the windows' own chain
-  if (taken) {
-    if (pretranslated) *pretranslated = true;
-    return 0;
+  if (CWinApp* app = AfxGetApp()) {
+    if (app->PreTranslateMessage(&msg)) return 0;
+  } else if (CWnd::WalkPreTranslateTree(nullptr, &msg)) {
+    return 0;  // without an application object: the windows' own chain
   }
   CWnd* target = CWnd::FromHandle(msg.hwnd);
   return target ? DispatchToWindow(target, msg.message, msg.wParam, msg.lParam) : 0;

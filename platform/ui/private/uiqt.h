@@ -89,6 +89,7 @@ class ClientWidget : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  void leaveEvent(QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 };
@@ -131,7 +132,8 @@ void RefreshMainWindowHandle();
 // The window stand-in's message delivery with the current message recorded (Default()).
 LRESULT DispatchToWindow(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam);
 // Input from the widgets: the application's and the windows' PreTranslateMessage, then dispatch.
-// *pretranslated tells whether a PreTranslateMessage took the message.
-LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam, bool* pretranslated = nullptr);
+LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam);
+// How many keys accelerators have turned into commands so far (GUI thread).
+int AcceleratorCount();
 
 }  // namespace vqui
