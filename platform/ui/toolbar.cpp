@@ -36,6 +36,8 @@ BOOL CControlBar::CreateBar(CWnd* pParentWnd, DWORD dwStyle, UINT nID, int heigh
   m_nHeight = height;
   const DWORD wndStyle = (dwStyle & (WS_VISIBLE | WS_DISABLED)) | WS_CHILD;
   if (!CWnd::Create(nullptr, nullptr, wndStyle, CRect(0, 0, 0, height), pParentWnd, nID)) return FALSE;
+  // Bars write in the system's GUI font.
+  SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), FALSE);
   if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, pParentWnd)) {
     m_pDockSite = frame;
     frame->AddControlBar(this);
