@@ -68,7 +68,9 @@ class DocViewTest : public vqtest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    folder = vqtest::ArtefactsDir() + "docview/";
+    // A folder of each test's own: the cases may run at the same time.
+    folder = vqtest::ArtefactsDir() + "docview-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
     vqui::SetUserConfigFolderForTesting(folder + "config");
   }
@@ -132,6 +134,7 @@ TEST_F(DocViewTest, RecentFilesAreStoredAndReopenedByTheirNumberedCommands) {
   app = StartApp();
   EXPECT_EQ((*app->GetRecentFileList())[1], paths[4]);
   ASSERT_TRUE(app->OnCmdMsg(ID_FILE_MRU_FILE1 + 2, CN_COMMAND, nullptr, nullptr));
+  ASSERT_EQ(app->GetDocTemplates().front()->GetDocuments().size(), 1u);
   CDocument* doc = app->GetDocTemplates().front()->GetDocuments().front();
   EXPECT_EQ(doc->GetPathName(), paths[3]);
   EXPECT_EQ(ViewOf(doc)->GetWindowText(), "text 4");
