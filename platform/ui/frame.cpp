@@ -280,12 +280,20 @@ LRESULT CFrameWnd::OnCommandHelp(WPARAM, LPARAM lParam) {
 void CFrameWnd::OnHelp() {
   // The focus window and its parents first; the first that answers TRUE has given help.
   HWND self = m_hWnd;
-  for (CWnd* w = CWnd::GetFocus(); w; w = w->GetParent()) {
+  bool askedFrame = false;
+  CWnd* focus = CWnd::GetFocus();
+  if (focus && focus != this && !IsChild(focus)) focus = nullptr;  // another window's focus
+  for (CWnd* w = focus; w; w = w->GetParent()) {
+    HWND h = w->m_hWnd;
     if (w->SendMessage(WM_COMMANDHELP, 0, 0)) return;
     if (!CWnd::FromHandle(self)) return;
-    if (w == this) break;
+    if (h == self) {
+      askedFrame = true;
+      break;
+    }
+    if (!CWnd::FromHandle(h)) break;
   }
-  if (CWnd::GetFocus() != this && SendMessage(WM_COMMANDHELP, 0, 0)) return;
+  if (!askedFrame && SendMessage(WM_COMMANDHELP, 0, 0)) return;
   if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_CONTENTS);
 }
 

@@ -46,13 +46,27 @@ class ColourView : public CView {
   void OnUpdate(CView*, LPARAM hint, CObject*) override { Note(name + " update " + std::to_string(hint)); }
   void OnSize(UINT, int, int) { ++sizes; }
   void OnChar(UINT ch, UINT, UINT) { Note(name + " char " + std::to_string(ch)); }
+  bool givesHelp = false;
+  LRESULT OnCommandHelp(WPARAM, LPARAM) {
+    if (givesHelp) Note(name + " help");
+    return givesHelp ? TRUE : FALSE;
+  }
   DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(ColourView, CView)
 BEGIN_MESSAGE_MAP(ColourView, CView)
 ON_WM_SIZE()
 ON_WM_CHAR()
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 END_MESSAGE_MAP()
+
+class HelpApp : public CWinApp {
+ public:
+  HelpApp() : CWinApp("Vantriq PC") {}
+  void WinHelp(DWORD_PTR data, UINT command) override {
+    Note("app help " + std::to_string(data) + " " + std::to_string(command));
+  }
+};
 
 // The right pane of the outer splitter: it holds the inner splitter and keeps it filled.
 class HostView : public CView {
@@ -137,6 +151,7 @@ ON_WM_CREATE()
 ON_COMMAND(ID_DATA_SAVE, OnDataSave)
 ON_COMMAND(ID_MODE_ALIGN, OnModeAlign)
 ON_COMMAND(ID_ALIGN_ZOOM, OnZoom)
+ON_COMMAND(ID_HELP, CFrameWnd::OnHelp)
 ON_NOTIFY(TBN_DROPDOWN, AFX_IDW_TOOLBAR, OnDropDown)
 ON_UPDATE_COMMAND_UI_RANGE(ID_DATA_SAVE, ID_HELP_CONTENTS, OnUpdateAny)
 END_MESSAGE_MAP()
@@ -202,7 +217,7 @@ class FrameTest : public vqtest::UiTest {
   }
 
   static HMODULE s_res;
-  CWinApp app{"Vantriq PC"};
+  HelpApp app;
   CDocument doc;
   MainFrame* frame = nullptr;
   ColourView* plot = nullptr;
@@ -238,6 +253,19 @@ TEST_F(FrameTest, TheResourceGivesTheMenuTitleIconAndAccelerators) {
   log.clear();
   Key(plot, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(0x13)));
   EXPECT_TRUE(log.empty()) << "Ctrl+Shift+S is quick save, which this frame does not handle";
+}
+
+TEST_F(FrameTest, HelpAsksTheFocusWindowAndItsParentsBeforeTheApplication) {
+  plot->SetFocus();
+  Key(plot, Qt::Key_F1, Qt::NoModifier, QString());
+  EXPECT_EQ(log, Log{"app help 0 3"}) << "nobody answers: the contents";
+  log.clear();
+  plot->givesHelp = true;
+  Key(plot, Qt::Key_F1, Qt::NoModifier, QString());
+  EXPECT_EQ(log, Log{"plot help"});
+  log.clear();
+  frame->SendMessage(WM_COMMANDHELP, 0, 12);
+  EXPECT_EQ(log, Log{"app help 12 1"}) << "a help id goes to the application as a context";
 }
 
 TEST_F(FrameTest, NestedSplittersLayOutTheirPanesById) {
