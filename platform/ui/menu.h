@@ -13,8 +13,6 @@
 #include "platform/win/resource.h"  // MAKEINTRESOURCE
 
 class CWnd;
-class QMenu;
-class QMenuBar;
 
 class CMenu : public CObject {
  public:
@@ -91,8 +89,5 @@ BOOL BuildMenuFromTemplate(const VQMenuTemplate& source, CMenu& menu);
 // resource does not exist. Installed by the resource library; answers the previous loader.
 using MenuLoader = std::function<BOOL(UINT id, CMenu& menu)>;
 MenuLoader SetMenuLoader(MenuLoader loader);
-
-// Fills a window's menu bar from the menu (the window stand-in's SetMenu).
-void FillMenuBar(CMenu* menu, QMenuBar* bar, CWnd* owner);
 
 }  // namespace vqui

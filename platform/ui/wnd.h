@@ -15,7 +15,6 @@ class CDC;
 class CFont;
 class CMenu;
 struct CCreateContext;
-class QWidget;
 
 // The opaque handle type of platform/win/win32.h. Handles are never dereferenced.
 struct HWND__ {
@@ -207,8 +206,6 @@ class CWnd : public CCmdTarget {
   void OnSysColorChange();
   void OnFontChange();
 
-  // The widget of the window's client area (for other parts of the stand-in), or null.
-  QWidget* GetClientWidget() const;
   vqui::WindowImpl* GetImpl() const { return m_pImpl; }
 
   DECLARE_MESSAGE_MAP()

@@ -94,6 +94,9 @@ class ClientWidget : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 };
 
+// Fills a window's menu bar from the menu (the window stand-in's SetMenu).
+void FillMenuBar(CMenu* menu, QMenuBar* bar, CWnd* owner);
+
 // The pixels of an icon (a null image for no icon).
 QImage IconImage(HICON icon);
 
