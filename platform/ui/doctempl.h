@@ -79,6 +79,7 @@ class CRecentFileList {
  public:
   // Entries nStart + 1 .. in the profile section, named by the format ("File%d").
   CRecentFileList(UINT nStart, LPCSTR lpszSection, LPCSTR lpszEntryFormat, int nSize, int nMaxDispLen = 0);
+  virtual ~CRecentFileList() = default;
 
   int GetSize() const { return static_cast<int>(m_names.size()); }
   // The path at the index, "" when there is none.
