@@ -44,10 +44,14 @@ class TextDoc : public CDocument {
 IMPLEMENT_DYNCREATE(TextDoc, CDocument)
 bool TextDoc::s_keep = false;
 
+constexpr UINT kViewCommand = 600;
+
 class TextView : public CEditView {
   DECLARE_DYNCREATE(TextView)
  public:
   int changes = 0;
+  int commands = 0;
+  void OnViewCommand() { ++commands; }
   BOOL OnChange() {
     ++changes;
     return CEditView::OnEditChange();
@@ -57,6 +61,7 @@ class TextView : public CEditView {
 IMPLEMENT_DYNCREATE(TextView, CEditView)
 BEGIN_MESSAGE_MAP(TextView, CEditView)
 ON_CONTROL_REFLECT_EX(EN_CHANGE, OnChange)
+ON_COMMAND(kViewCommand, OnViewCommand)
 END_MESSAGE_MAP()
 
 class TextApp : public CWinApp {
@@ -197,6 +202,17 @@ TEST_F(DocViewTest, TheEditViewKeepsEveryByteInAndOut) {
   int start = 0, end = 0;
   view->GetSel(start, end);
   EXPECT_EQ(start, 5) << "selections count bytes, a CRLF two";
+
+  // The frame's accelerators come before the editor.
+  auto* frame = static_cast<CFrameWnd*>(app->m_pMainWnd);
+  const ACCEL accel = {FVIRTKEY | FCONTROL, 'J', kViewCommand};
+  frame->m_hAccelTable = CreateAcceleratorTable(&accel, 1);
+  QKeyEvent ctrlJ(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier, QString(QChar(0x0A)));
+  QCoreApplication::sendEvent(editor, &ctrlJ);
+  EXPECT_EQ(view->commands, 1);
+  EXPECT_EQ(view->GetWindowText(), "ab\r\n\xB0" "cd") << "the key made no text";
+  DestroyAcceleratorTable(frame->m_hAccelTable);
+  frame->m_hAccelTable = nullptr;
 
   // Read-only: keys change nothing.
   view->SetReadOnly(TRUE);
