@@ -289,6 +289,13 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
 
 // ---- CCommandLineInfo --------------------------------------------------------------------
 
+bool CCommandLineInfo::IsKnownFlag(const char* pszFlag) {
+  if (!pszFlag) return false;
+  const std::string flag = Lower(pszFlag);
+  return flag == "nologo" || flag == "embedding" || flag == "automation" || flag == "dde" || flag == "p" ||
+         flag == "pt" || flag == "unregister" || flag == "unregserver";
+}
+
 void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
   if (!pszParam) return;
   if (bFlag) {

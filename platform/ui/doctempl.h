@@ -121,6 +121,8 @@ class CCommandLineInfo {
   std::string m_strFileName;
 
   virtual ~CCommandLineInfo() = default;
-  // One argument: a flag ("/x" or "-x") or the file to open (the first parameter).
+  // One argument: a flag (without its "-" or "/") or the file to open (the first parameter).
   virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+  // The flags the framework's parser knows (without regard to case).
+  static bool IsKnownFlag(const char* pszFlag);
 };
