@@ -70,8 +70,10 @@ const Row kTransformAfter[] = {
 const std::string kColumns = "\tMin\tMax\tMean\tStd Dev\tDim\n";
 const std::string kRule = std::string(115, '-') + "\n";
 
-// Adding 0.0 turns a negative zero into zero: "-0.000" is no value of a result.
-std::string Number(const char* format, double v) { return FormatC(format, v + 0.0); }
+// Adding 0.0 turns a negative zero into zero: "-0.000" is no value of a result. A sum or
+// spread that overflowed (values near the largest double, from a damaged file) has no value
+// either and reads "-".
+std::string Number(const char* format, double v) { return std::isfinite(v) ? FormatC(format, v + 0.0) : "-"; }
 
 std::string Line(const std::string& label, const std::string& min, const std::string& max,
                  const std::string& mean, const std::string& deviation, const char* dim) {

@@ -3,6 +3,7 @@
 // the data-file reader's view of a written summary against the hand-written one.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include "core/VQSystem.h"
 #include "modes/multifocus/VQStatsReport.h"
 #include "platform/win/clock.h"
+#include "platform/win/crt.h"
 #include "platform/win/textfile.h"
 #include "tests/platform_win/temp_dir.h"
 
@@ -223,6 +225,9 @@ TEST(StatsReport, FewEqualNegatedAndGammaCases) {
   auto n = [](int count) { return std::vector<VQFocusResults>(count, Base()); };
   std::vector<VQFocusResults> twoZo = n(2);
   twoZo[0].extZo[0] = -0.2, twoZo[1].extZo[0] = -0.4;
+  std::vector<VQFocusResults> huge = n(5);
+  for (VQFocusResults& r : huge) r.ext2Wo[0] = DBL_MAX, r.ext2Wo[1] = -DBL_MAX;
+  huge[0].ext2Wo[1] = DBL_MAX;
   std::vector<VQFocusResults> fiveEqual = n(5);
   for (VQFocusResults& r : fiveEqual) r.extZo[0] = -0.3;
 
@@ -262,6 +267,13 @@ TEST(StatsReport, FewEqualNegatedAndGammaCases) {
        VQSECTION_EXTERNAL_RESULTS,
        {"Zox\t0.300\t0.300\t0.300\t0.0000\tm", "Zor\t0.000\t0.000\t0.000\t0.0000\tm",
         "Divergence Asymmetry Thetay/Thetax\t1.090\t1.090\t1.090\t0.0000\t"}},
+      // The largest doubles a damaged file can give: the sums overflow, the cells read "-".
+      {"overflowing sums",
+       huge,
+       0,
+       VQSECTION_EXTERNAL_RESULTS,
+       {"2Wox\t" + vqwin::FormatC("%3.3f\t%3.3f", DBL_MAX, DBL_MAX) + "\t-\t-\tmm",
+        "2Woy\t" + vqwin::FormatC("%3.3f\t%3.3f", -DBL_MAX, DBL_MAX) + "\t-\t-\tmm"}},
       {"gamma warning",
        n(1),
        1,
@@ -290,8 +302,11 @@ TEST(StatsReport, FewEqualNegatedAndGammaCases) {
         for (std::string cell; std::getline(cut, cell, '\t');) cells.push_back(cell);
         if (line.back() == '\t') cells.push_back("");
         ASSERT_EQ(6u, cells.size()) << line;
-        if (c.records.size() < 5) EXPECT_EQ("-", cells[4]) << line;
-        else EXPECT_EQ(std::string::npos, cells[4].find('-')) << line;
+        if (c.records.size() < 5) {
+          EXPECT_EQ("-", cells[4]) << line;
+        } else if (cells[4] != "-") {
+          EXPECT_EQ(std::string::npos, cells[4].find('-')) << line;
+        }
         EXPECT_EQ(std::string::npos, line.find("-0.0")) << line;
       }
     }
