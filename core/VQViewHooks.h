@@ -26,18 +26,10 @@ constexpr int kHintLayout = 0;
 constexpr int kHintRefresh = 1;
 constexpr int kHintStageMoved = 2;
 
-// Drawing-resource ids that the core sets.
-constexpr int kDrawColorX = 5;
-constexpr int kDrawColorY = 6;
-constexpr int kDrawColorR = 7;
-constexpr int kDrawColorBackground = 8;
-constexpr int kDrawColorPlot = 9;
-constexpr int kDrawFontFace = 19;
-
 struct ViewHooks {
   std::function<void(int hint)> updateAllViews;                  // the view manager's UpdateAllViews
-  std::function<void(int id, COLORREF colour)> setDrawColor;     // drawing resources, ids 5 to 9
-  std::function<void(const std::string& face)> setDrawFontFace;  // drawing resources, id 19
+  std::function<void(int id, COLORREF colour)> setDrawColor;     // VQRES_COLOR_X .. VQRES_COLOR_PLOT
+  std::function<void(const std::string& face)> setDrawFontFace;  // VQRES_FONT_FACE
   std::function<VQSystem*()> liveSystem;                         // the view manager's GetSystem(0)
 };
 

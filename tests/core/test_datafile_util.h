@@ -17,8 +17,8 @@
 #include "platform/win/textfile.h"
 #include "tests/platform_win/temp_dir.h"
 
-#ifndef VQ_DATAFILE_FIXTURES
-#define VQ_DATAFILE_FIXTURES ""
+#ifndef VQ_CORE_FIXTURES
+#define VQ_CORE_FIXTURES ""
 #endif
 
 namespace vqtest {
@@ -74,7 +74,7 @@ class LiveSystemHook {
   vqcore::ViewHooks m_previous;
 };
 
-inline std::string FixturePath(const std::string& name) { return std::string(VQ_DATAFILE_FIXTURES) + name; }
+inline std::string FixturePath(const std::string& name) { return std::string(VQ_CORE_FIXTURES) + name; }
 inline std::string Fixture(const std::string& name) { return TempDir::Read(FixturePath(name)); }
 
 // The bytes that a writer leaves in a fresh text-mode file.
