@@ -20,8 +20,8 @@
 #include "platform/win/textfile.h"
 #include "tests/platform_win/temp_dir.h"
 
-#ifndef VQ_DATAFILE_FIXTURES
-#define VQ_DATAFILE_FIXTURES ""
+#ifndef VQ_CORE_FIXTURES
+#define VQ_CORE_FIXTURES ""
 #endif
 
 namespace {
@@ -330,7 +330,7 @@ TEST(StatsReport, MeetsTheReadersSummaryFile) {
   TempDir dir;
   const std::string written = WriteSummary(dir, FiveRuns(), 0);
   const auto mine = ReportLines(written);
-  const auto fixture = ReportLines(TempDir::Read(std::string(VQ_DATAFILE_FIXTURES) + "summary.std"));
+  const auto fixture = ReportLines(TempDir::Read(std::string(VQ_CORE_FIXTURES) + "summary.std"));
   ASSERT_EQ(4u, fixture.size());
   for (const auto& [section, lines] : fixture) {
     for (const auto& [label, line] : lines) {
@@ -354,7 +354,7 @@ TEST(StatsReport, MeetsTheReadersSummaryFile) {
 TEST(StatsReport, ExternalZoOfAReadFocusRunFile) {
   VQSystem s;
   int type = 0;
-  ASSERT_EQ(0, LoadDataFile(std::string(VQ_DATAFILE_FIXTURES) + "focusrun.frd", s, type));
+  ASSERT_EQ(0, LoadDataFile(std::string(VQ_CORE_FIXTURES) + "focusrun.frd", s, type));
   ASSERT_EQ(VQFILE_FRD, type);
   VQFocusResults r;
   s.GetFocusResults(r);

@@ -13,8 +13,8 @@
 #include "modes/pointing/VQPointingCalc.h"
 #include "platform/win/clock.h"
 
-#ifndef VQ_DATAFILE_FIXTURES
-#define VQ_DATAFILE_FIXTURES ""
+#ifndef VQ_CORE_FIXTURES
+#define VQ_CORE_FIXTURES ""
 #endif
 
 namespace {
@@ -44,7 +44,7 @@ class TestClock {
 
 void Load(VQSystem& s, const char* name, int wantType) {
   int type = 0;
-  ASSERT_EQ(0, LoadDataFile(std::string(VQ_DATAFILE_FIXTURES) + name, s, type));
+  ASSERT_EQ(0, LoadDataFile(std::string(VQ_CORE_FIXTURES) + name, s, type));
   ASSERT_EQ(wantType, type);
 }
 
