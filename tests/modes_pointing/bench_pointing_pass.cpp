@@ -40,8 +40,7 @@ BENCHMARK(BM_FilePass600)->Unit(benchmark::kMicrosecond);
 void BM_LivePass600(benchmark::State& state) {
   VQSystem live;
   int type = 0;
-  if (LoadDataFile(std::string(VQ_CORE_FIXTURES) + "focusrun.frd", live, type) != 0 ||
-      !live.HasResults()) {
+  if (LoadDataFile(std::string(VQ_CORE_FIXTURES) + "focusrun.frd", live, type) != 0 || !live.HasResults()) {
     state.SkipWithError("no focus results");
     return;
   }
