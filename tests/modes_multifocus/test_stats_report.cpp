@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -18,35 +17,13 @@
 #include "platform/win/clock.h"
 #include "platform/win/crt.h"
 #include "platform/win/textfile.h"
+#include "tests/core/test_datafile_util.h"
 #include "tests/platform_win/temp_dir.h"
-
-#ifndef VQ_CORE_FIXTURES
-#define VQ_CORE_FIXTURES ""
-#endif
 
 namespace {
 
-// Local time is UTC and the wall clock stands at 03/14/2024 15:09:26.
-class PinnedClock {
- public:
-  PinnedClock() {
-    const char* tz = std::getenv("TZ");
-    if (tz) m_tz = tz, m_hadTz = true;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-    vqwin::SetWallClock([] { return time_t(1710428966); });
-  }
-  ~PinnedClock() {
-    vqwin::SetWallClock(nullptr);
-    if (m_hadTz) setenv("TZ", m_tz.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool m_hadTz = false;
-  std::string m_tz;
-};
+using vqtest::FixturePath;
+using vqtest::PinnedClock;
 
 std::string Crlf(const std::string& lf) {
   std::string out;
@@ -330,7 +307,7 @@ TEST(StatsReport, MeetsTheReadersSummaryFile) {
   TempDir dir;
   const std::string written = WriteSummary(dir, FiveRuns(), 0);
   const auto mine = ReportLines(written);
-  const auto fixture = ReportLines(TempDir::Read(std::string(VQ_CORE_FIXTURES) + "summary.std"));
+  const auto fixture = ReportLines(TempDir::Read(FixturePath("summary.std")));
   ASSERT_EQ(4u, fixture.size());
   for (const auto& [section, lines] : fixture) {
     for (const auto& [label, line] : lines) {
@@ -354,7 +331,7 @@ TEST(StatsReport, MeetsTheReadersSummaryFile) {
 TEST(StatsReport, ExternalZoOfAReadFocusRunFile) {
   VQSystem s;
   int type = 0;
-  ASSERT_EQ(0, LoadDataFile(std::string(VQ_CORE_FIXTURES) + "focusrun.frd", s, type));
+  ASSERT_EQ(0, LoadDataFile(FixturePath("focusrun.frd"), s, type));
   ASSERT_EQ(VQFILE_FRD, type);
   VQFocusResults r;
   s.GetFocusResults(r);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -12,10 +11,7 @@
 #include "core/VQSystem.h"
 #include "modes/pointing/VQPointingCalc.h"
 #include "platform/win/clock.h"
-
-#ifndef VQ_CORE_FIXTURES
-#define VQ_CORE_FIXTURES ""
-#endif
+#include "tests/core/test_datafile_util.h"
 
 namespace {
 
@@ -23,28 +19,17 @@ namespace {
 class TestClock {
  public:
   TestClock() {
-    const char* tz = std::getenv("TZ");
-    if (tz) m_tz = tz, m_hadTz = true;
-    setenv("TZ", "UTC0", 1);
-    tzset();
     vqwin::SetWallClock([this] { return now; });
-  }
-  ~TestClock() {
-    vqwin::SetWallClock(nullptr);
-    if (m_hadTz) setenv("TZ", m_tz.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
   }
   time_t now = 1710428966;  // 03/14/2024 15:09:26 UTC
 
  private:
-  bool m_hadTz = false;
-  std::string m_tz;
+  vqtest::PinnedClock m_utc;  // restores the clock and the time zone
 };
 
 void Load(VQSystem& s, const char* name, int wantType) {
   int type = 0;
-  ASSERT_EQ(0, LoadDataFile(std::string(VQ_CORE_FIXTURES) + name, s, type));
+  ASSERT_EQ(0, LoadDataFile(vqtest::FixturePath(name), s, type));
   ASSERT_EQ(wantType, type);
 }
 
