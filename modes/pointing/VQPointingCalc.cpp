@@ -192,7 +192,7 @@ int VQPointingCalc::Pass(bool allowed, VQSystem* live) {
   if (!Finite(mean, 2) || !Finite(sdev, 2)) return fail();
 
   const int code = angular ? m_fullScaleAngular : m_fullScaleTranslational;
-  if (code != 0) fs = FullScaleFromCode(code);
+  if (code > 0) fs = FullScaleFromCode(code);  // no code is negative: such a value scales automatically
 
   m_filterState[0] = state[0], m_filterState[1] = state[1];
   m_minX = lo[0], m_minY = lo[1], m_maxX = hi[0], m_maxY = hi[1];

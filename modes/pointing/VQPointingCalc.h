@@ -122,7 +122,7 @@ class VQPointingCalc {
   int m_filter = 0;
   int m_mode = kAngular;
   int m_option = kRelative;
-  int m_fullScaleAngular = 0;  // 0 automatic, else a code
+  int m_fullScaleAngular = 0;  // 0 (or below) automatic, else a code
   int m_fullScaleTranslational = 0;
   float m_refs[4] = {};
   float m_startMeans[4] = {};  // of -front X, -front Y, rear X, rear Y over the start readings

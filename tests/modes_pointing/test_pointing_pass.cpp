@@ -155,6 +155,7 @@ TEST(PointingPass, FullScale) {
       {"fixed code 1 below the values", Ang, 1, 0, 7, 6, 1e-5},
       {"translational takes its own code", Trans, 4, 65536, 7, 6, 655.36e-3},
       {"a code without computation keeps 1e-5", Ang, 64, 64, 7, 4, 1e-5},
+      {"a negative code scales automatically", Ang, -4, 0, 7, 6, 4e-5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
