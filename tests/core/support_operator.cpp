@@ -9,7 +9,7 @@
 
 namespace vqtest {
 
-ScriptedOperator::ScriptedOperator() {
+ScriptedOperator::ScriptedOperator(bool virtualTime) : m_virtualTime(virtualTime) {
   m_resources = LoadLibrary("VQRes.dll");
   // Message texts of the program's messages, to tell the boxes apart.
   for (unsigned id = 10000; id < 10100; ++id) {
@@ -44,6 +44,7 @@ ScriptedOperator::ScriptedOperator() {
   };
   m_oldHooks = vqcore::SetStartupHooks(hooks);
 
+  if (!m_virtualTime) return;
   vqwin::SetMonotonicClock({[this] { return m_now.load(); },
                             [this](uint32_t ms) {
                               m_now += ms;
@@ -52,7 +53,7 @@ ScriptedOperator::ScriptedOperator() {
 }
 
 ScriptedOperator::~ScriptedOperator() {
-  vqwin::ResetMonotonicClock();
+  if (m_virtualTime) vqwin::ResetMonotonicClock();
   vqcore::SetStartupHooks(m_oldHooks);
   vqwin::SetMessageBoxHandler(m_oldBoxes);
   if (m_resources) FreeLibrary(m_resources);

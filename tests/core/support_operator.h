@@ -1,8 +1,9 @@
 // A scripted operator for the device's start-up and reset: answers the message boxes (by
 // the number of the resource string they show), the information dialogs and the start-up
-// wavelength dialog, and records what was shown. Monotonic time is virtual while it lives:
-// the start-up's 10-second pauses pass at once (each sleep still yields 1 ms of real time,
-// so that a running data-grabber thread does not spin).
+// wavelength dialog, and records what was shown. With virtual time, monotonic time is
+// virtual while it lives (and real time afterwards): the start-up's 10-second pauses pass
+// at once (each sleep still yields 1 ms of real time, so that a running data-grabber
+// thread does not spin). Without it the clock is left as the test has it.
 //
 // The resource library is loaded for its life, so that boxes carry their real texts.
 // Every box answers from the script, else its default button; after kMaxBoxes boxes every
@@ -27,7 +28,7 @@ class ScriptedOperator {
  public:
   static constexpr int kMaxBoxes = 40;
 
-  ScriptedOperator();
+  explicit ScriptedOperator(bool virtualTime = true);
   ~ScriptedOperator();
   ScriptedOperator(const ScriptedOperator&) = delete;
   ScriptedOperator& operator=(const ScriptedOperator&) = delete;
@@ -64,6 +65,7 @@ class ScriptedOperator {
   std::atomic<int> m_busyShows{0};
   std::atomic<int> m_busyDepth{0};
   std::atomic<uint64_t> m_now{0};
+  bool m_virtualTime;
   HMODULE m_resources = nullptr;
   vqwin::MessageBoxHandler m_oldBoxes;
   vqcore::StartupHooks m_oldHooks;

@@ -47,8 +47,8 @@ void SimLiveSystem::DestroySystem() { m_system.reset(); }
 VQUsbDevice* SimLiveSystem::Device() { return dynamic_cast<VQUsbDevice*>(m_system->GetDevice()); }
 
 int SimLiveSystem::BringUp() {
-  // The operator confirms the wavelength and lets every notice pass.
-  ScriptedOperator op;
+  // The operator confirms the wavelength and lets every notice pass; the test's clock stays.
+  ScriptedOperator op(false);
   op.wavelengthDialog = [this](const vqcore::WavelengthDialogRequest& request) {
     vqcore::WavelengthDialogResult ok;
     ok.answer = IDOK;
