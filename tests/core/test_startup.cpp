@@ -463,7 +463,9 @@ TEST(Startup, AHeadThatDropsOffAnywhereInTheStartUpLeavesAClearOutcome) {
     start.op.Answer(IDS_NO_DETECTOR, {IDNO});
     const int r = start.Run();
     ASSERT_TRUE(r == 0 || r == 1) << r;
-    EXPECT_EQ(start.System().GetDevice() != nullptr, r == 0);
+    // A head that came up runs its readings (which drop it again when its line is gone).
+    EXPECT_EQ(start.System().IsDataGrabberStarted(), r == 0 ? 1 : 0);
+    if (r == 1) EXPECT_EQ(start.System().GetDevice(), nullptr);
     const Boxes boxes = start.op.Boxes();
     EXPECT_LE(boxes.size(), 4u);
     if (r == 1) {
