@@ -465,10 +465,10 @@ TEST(Startup, AHeadThatDropsOffAnywhereInTheStartUpLeavesAClearOutcome) {
     ASSERT_TRUE(r == 0 || r == 1) << r;
     // A head that came up runs its readings (which drop it again when its line is gone).
     EXPECT_EQ(start.System().IsDataGrabberStarted(), r == 0 ? 1 : 0);
-    if (r == 1) EXPECT_EQ(start.System().GetDevice(), nullptr);
     const Boxes boxes = start.op.Boxes();
     EXPECT_LE(boxes.size(), 4u);
     if (r == 1) {
+      EXPECT_EQ(start.System().GetDevice(), nullptr);
       ASSERT_FALSE(boxes.empty()) << "the operator is told why the head is not used";
       const unsigned last = boxes.back();
       EXPECT_TRUE(last == IDS_DRIVER_MISSING || last == IDS_HARDWARE_INIT_FAILED ||
