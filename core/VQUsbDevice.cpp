@@ -618,9 +618,16 @@ int VQUsbDevice::SetWavelength(double nm, float* step, int live) {
   float* s = step ? step : &local;
   if (live == 0) {
     *s = 0.0f;
+    m_wavelengthFailed = 0;
     return Cnv(vqxSET_LAMBDA, message, s) == 1 ? VQDEV_OK : VQDEV_WAVELENGTH_NOT_SET;
   }
   const uint16_t r = Cnv(vqxSET_LAMBDA, message, s);
+  m_wavelengthFailed = r == 0 && std::strncmp(message, CNV_LAMBDA_POT_ERROR_TEXT, sizeof message) != 0 ? 1 : 0;
   if (r == 1) return VQDEV_OK;
   return r == 0 ? VQDEV_WAVELENGTH_NOT_REACHED : VQDEV_WAVELENGTH_NOT_SET;
+}
+
+int VQUsbDevice::LastWavelengthFailed() const {
+  VQDeviceLock lock;
+  return m_wavelengthFailed;
 }

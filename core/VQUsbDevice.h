@@ -72,6 +72,9 @@ class VQUsbDevice : public VQDevice {
 
   // 1 while the library's profile stream is open.
   int IsStreamOpen() const;
+  // 1 when the last SetWavelength that answered 8 carries no deviation in its step: the
+  // library refused the setting (its step is then 0.0, which is no adjustment figure).
+  int LastWavelengthFailed() const;
 
   // 1 when the driver device can be opened, else 0.
   static int IsUsbDevicePresent();
@@ -90,6 +93,7 @@ class VQUsbDevice : public VQDevice {
   uint16_t Cnv(uint16_t command, char* message, void* record, int32_t arg4 = 0, int32_t arg5 = 1);
 
   int m_streamOpen = 0;
+  int m_wavelengthFailed = 0;
 
  private:
   // A positions command into positions: VQDEV_OK, the lost line's 22 or 24, or

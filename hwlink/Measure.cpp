@@ -243,7 +243,7 @@ uint16_t CmdSetLambda(HwLink& lib, char* msg, void* record) {
       return 1;
     case kLambdaPotError:
       StoreAt<float>(record, 0, out);
-      WriteMessage(msg, "Doublet pot error value returned.");
+      WriteMessage(msg, CNV_LAMBDA_POT_ERROR_TEXT);
       return 0;
     default:
       StoreAt<float>(record, 0, 0.0f);

@@ -60,6 +60,10 @@ constexpr uint16_t CNV_PROFILE_READY = 10;     // a profile was delivered
 constexpr uint16_t CNV_LINE_DROPPED = 22;      // the driver device could not be opened
 constexpr uint16_t CNV_POSITIONS_FAILED = 24;  // the positions read itself failed
 
+// The message text of a vqxSET_LAMBDA that answers 0 with an error figure in its record
+// (a doublet's deviation from its target); any other 0 answer leaves 0.0 there.
+inline constexpr const char CNV_LAMBDA_POT_ERROR_TEXT[] = "Doublet pot error value returned.";
+
 // Status of vqxINIT_HARDWARE (its record).
 constexpr int32_t CNV_INIT_READY = 1;
 constexpr int32_t CNV_INIT_FAILED = 0;

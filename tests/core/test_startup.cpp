@@ -478,3 +478,37 @@ TEST(Startup, AHeadThatDropsOffAnywhereInTheStartUpLeavesAClearOutcome) {
     EXPECT_EQ(start.op.BusyDepth(), 0);
   }
 }
+
+// The wavelength dialog follows a doublet's adjustment through answer 8 and its step; a
+// setting the library refuses answers 8 as well, with a step of 0.0 that is no deviation.
+TEST(WavelengthSetting, ARefusalIsToldApartFromADeviation) {
+  struct Case {
+    int lens;
+    float step;
+    int answer;
+    int failed;
+  };
+  const Case cases[] = {
+      {1, 0.0f, VQDEV_WAVELENGTH_NOT_REACHED, 0},  // doublet, target worked out: the deviation
+      {1, 1.0f, VQDEV_WAVELENGTH_NOT_REACHED, 0},  // doublet, the deviation again
+      {0, 1.0f, VQDEV_WAVELENGTH_NOT_REACHED, 1},  // a singlet has no adjustment to follow
+      {1, 5.0f, VQDEV_WAVELENGTH_NOT_REACHED, 1},  // no such step
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "lens " << c.lens << " step " << c.step);
+    SimOptions options;
+    options.scenario.lens = c.lens;
+    ScriptedOperator virtualTime;  // the doublet's settling passes at once
+    vqtest::SimLiveSystem sim(options);
+    ASSERT_EQ(sim.BringUp(), 0);
+    float step = c.step;
+    EXPECT_EQ(sim.Device()->SetWavelength(700.0, &step, 1), c.answer);
+    EXPECT_EQ(sim.Device()->LastWavelengthFailed(), c.failed);
+    if (c.failed) {
+      EXPECT_EQ(step, 0.0f);
+    }
+    float singletStep = 2.0f;
+    sim.Device()->SetWavelength(700.0, &singletStep, 0);
+    EXPECT_EQ(sim.Device()->LastWavelengthFailed(), 0);
+  }
+}
