@@ -231,8 +231,11 @@ BOOL DialogMessage(CWnd* root, MSG* msg) {
     case VK_RETURN: PressDefault(root, target); return TRUE;
     case VK_ESCAPE: PressCancel(root); return TRUE;
     case VK_F1:
-      // Help for the dialog: answered by the dialog (or not at all).
-      root->SendMessage(WM_COMMANDHELP, 0, 0);
+      // Help: asked of the focus window and its parents up to the dialog, until one answers.
+      for (CWnd* c = target; c; c = c->GetParent()) {
+        HWND h = c->m_hWnd;
+        if (c->SendMessage(WM_COMMANDHELP, 0, 0) || c == root || !CWnd::FromHandle(h)) break;
+      }
       return TRUE;
     default: return FALSE;
   }

@@ -90,6 +90,8 @@ class ClientWidget : public QWidget {
   void focusOutEvent(QFocusEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // Tab reaches the window as a key: the dialog manager moves the focus, not Qt.
+  bool focusNextPrevChild(bool) override { return false; }
 };
 
 // The window of a widget (the client widget or the top-level container), or null.
