@@ -164,7 +164,7 @@ INT_PTR CDialog::DoModal() {
   const VQDialogTemplate* t = FindTemplate();
   if (!t || m_hWnd) return -1;
   vqui::ModalRequest request;
-  request.kind = vqui::ModalKind::Dialog;
+  request.kind = m_modalKind;
   request.id = m_nIDTemplate;
   request.caption = t->caption ? t->caption : "";
   request.text = request.caption.empty() ? "dialog " + std::to_string(m_nIDTemplate) : request.caption;

@@ -18,6 +18,7 @@
 #include "platform/ui/dlgdata.h"
 #include "platform/ui/dlgres.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/wnd.h"
 
 class CDialog : public CWnd {
@@ -66,8 +67,11 @@ class CDialog : public CWnd {
   // pParent with WS_CHILD (property pages). FALSE when the template is missing.
   BOOL CreateFromTemplate(const VQDialogTemplate& t, CWnd* pParentOrOwner, DWORD removeStyle, DWORD addStyle,
                           DWORD addExStyle);
-  const VQDialogTemplate* FindTemplate() const;
+  // The template the dialog is made from (the resource of m_nIDTemplate).
+  virtual const VQDialogTemplate* FindTemplate() const;
   UINT m_nDefID = IDOK;
+  // What the modal hook is told the dialog is.
+  vqui::ModalKind m_modalKind = vqui::ModalKind::Dialog;
   CFont m_font;
   BOOL m_bModal = FALSE;
   friend class CPropertySheet;

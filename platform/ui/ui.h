@@ -8,6 +8,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/cmdui.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/commonctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
