@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "platform/ui/app.h"
+#include "platform/ui/archive.h"
+#include "platform/ui/doctempl.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/private/gdi_qt.h"
@@ -22,6 +24,7 @@ CDocument::CDocument() = default;
 CDocument::~CDocument() {
   for (CView* v : m_viewList) v->m_pDocument = nullptr;
   m_viewList.clear();
+  if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
 }
 
 void CDocument::AddView(CView* pView) {
@@ -73,7 +76,74 @@ BOOL CDocument::OnNewDocument() {
   return TRUE;
 }
 
-void CDocument::OnCloseDocument() { DeleteContents(); }
+BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName) {
+  if (!lpszPathName) return FALSE;
+  try {
+    CFile file(lpszPathName, CFile::modeRead | CFile::shareDenyWrite);
+    DeleteContents();
+    CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+    ar.m_pDocument = this;
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+  } catch (const CFileException&) {
+    DeleteContents();
+    AfxMessageBox(("Cannot open the file " + std::string(lpszPathName) + ".").c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(LPCSTR lpszPathName) {
+  if (!lpszPathName) return FALSE;
+  try {
+    CFile file(lpszPathName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
+    CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+    ar.m_pDocument = this;
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+  } catch (const CFileException&) {
+    AfxMessageBox(("Cannot save the file " + std::string(lpszPathName) + ".").c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+void CDocument::Serialize(CArchive&) {}
+
+void CDocument::OnCloseDocument() {
+  // The frames go first; the document must outlive their views.
+  const BOOL autoDelete = m_bAutoDelete;
+  m_bAutoDelete = FALSE;
+  std::vector<HWND> frames;
+  for (CView* v : m_viewList)
+    if (CFrameWnd* f = v->GetParentFrame())
+      if (std::find(frames.begin(), frames.end(), f->m_hWnd) == frames.end()) frames.push_back(f->m_hWnd);
+  for (HWND h : frames)
+    if (CWnd* f = CWnd::FromHandle(h)) f->DestroyWindow();
+  m_bAutoDelete = autoDelete;
+  DeleteContents();
+  if (m_bAutoDelete) delete this;
+}
+
+void CDocument::SetTitle(LPCSTR lpszTitle) {
+  m_strTitle = lpszTitle ? lpszTitle : "";
+  for (CView* v : m_viewList)
+    if (CFrameWnd* f = v->GetParentFrame()) f->OnUpdateFrameTitle(TRUE);
+}
+
+void CDocument::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU) {
+  m_strPathName = lpszPathName ? lpszPathName : "";
+  const size_t slash = m_strPathName.find_last_of("/\\");
+  SetTitle((slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1)).c_str());
+  if (bAddToMRU && !m_strPathName.empty())
+    if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(m_strPathName.c_str());
+}
 void CDocument::DeleteContents() {}
 BOOL CDocument::SaveModified() { return TRUE; }
 void CDocument::OnChangedViewList() {}

@@ -500,4 +500,3 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Def
 void CWnd::OnDrawItem(int, DRAWITEMSTRUCT*) { Default(); }
 void CWnd::OnMeasureItem(int, MEASUREITEMSTRUCT*) { Default(); }
 
-QWidget* CWnd::GetClientWidget() const { return vqui::ClientWidgetOf(this); }
