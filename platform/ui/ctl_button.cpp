@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/private/ctl_impl.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/dlg_impl.h"
 #include "platform/ui/wnddc.h"
 
@@ -33,7 +34,7 @@ class ButtonClass : public WindowClass {
     switch (message) {
       case WM_CREATE:
         if (type == BS_GROUPBOX)
-          if (QWidget* c = w->GetClientWidget()) c->setAttribute(Qt::WA_TransparentForMouseEvents);
+          if (QWidget* c = vqui::ClientWidgetOf(w)) c->setAttribute(Qt::WA_TransparentForMouseEvents);
         return false;
       case WM_SIZE:
       case WM_SETFONT:
@@ -200,7 +201,7 @@ class ButtonClass : public WindowClass {
   // A group box shows its frame and caption only: the controls inside it stay visible
   // whatever the order of the windows.
   static void ShapeGroupBox(CWnd* w) {
-    QWidget* c = w->GetClientWidget();
+    QWidget* c = vqui::ClientWidgetOf(w);
     if (!c) return;
     CRect rc;
     w->GetClientRect(&rc);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/ui/private/ctl_impl.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/wnddc.h"
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
@@ -23,7 +24,7 @@ class StaticClass : public WindowClass {
       case WM_CREATE: {
         // Without SS_NOTIFY a static lets the mouse through to what lies under it.
         if (!(style & SS_NOTIFY))
-          if (QWidget* c = w->GetClientWidget()) c->setAttribute(Qt::WA_TransparentForMouseEvents);
+          if (QWidget* c = vqui::ClientWidgetOf(w)) c->setAttribute(Qt::WA_TransparentForMouseEvents);
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         if (type == SS_BITMAP && cs && cs->lpszName && cs->lpszName[0] == '#') {
           const UINT id = static_cast<UINT>(std::strtoul(cs->lpszName + 1, nullptr, 10));

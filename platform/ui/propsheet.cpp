@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/private/ctl_impl.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/dlg_impl.h"
 #include "platform/ui/wnddc.h"
 
@@ -316,7 +317,7 @@ bool CPropertySheet::CreatePage(CPropertyPage* page) {
                                 WS_CHILD, WS_EX_CONTROLPARENT))
     return false;
   // The page comes first in the sheet's tab order, before the buttons.
-  if (QWidget* c = page->GetClientWidget()) c->lower();
+  if (QWidget* c = vqui::ClientWidgetOf(page)) c->lower();
   page->MoveWindow(&m_pageArea, FALSE);
   HWND h = page->m_hWnd;
   page->SendMessage(WM_INITDIALOG, 0, 0);

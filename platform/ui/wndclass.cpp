@@ -1,8 +1,5 @@
 #include "platform/ui/wndclass.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -63,43 +60,6 @@ void EnsureBuiltinClasses() {
   RegisterUpDownClass();
 }
 
-// The modifier keys as the last input event had them (synthesised events included).
-Qt::KeyboardModifiers g_modifiers;
-
-class KeyStateFilter : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease: {
-        auto* k = static_cast<QKeyEvent*>(e);
-        g_modifiers = k->modifiers();
-        // The key's own press or release is not yet in its modifiers.
-        const bool down = e->type() == QEvent::KeyPress;
-        const Qt::KeyboardModifier own = k->key() == Qt::Key_Shift     ? Qt::ShiftModifier
-                                         : k->key() == Qt::Key_Control ? Qt::ControlModifier
-                                         : k->key() == Qt::Key_Alt     ? Qt::AltModifier
-                                                                       : Qt::NoModifier;
-        if (own != Qt::NoModifier) g_modifiers.setFlag(own, down);
-        break;
-      }
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove: g_modifiers = static_cast<QMouseEvent*>(e)->modifiers(); break;
-      default: break;
-    }
-    return false;
-  }
-};
-
-void EnsureKeyStateFilter() {
-  static bool installed = false;
-  if (installed || !qApp) return;
-  installed = true;
-  qApp->installEventFilter(new KeyStateFilter);
-}
-
 template <class T>
 class Placeholder : public T {
  public:
@@ -135,7 +95,6 @@ bool IsWindowOfClass(HWND hWnd, const char* name) {
 }
 
 void AttachWindowClass(CWnd* w, LPCSTR className) {
-  EnsureKeyStateFilter();
   if (!w || !w->m_hWnd || !className || reinterpret_cast<uintptr_t>(className) < 0x10000) return;
   EnsureBuiltinClasses();
   const std::string name = Folded(className);
@@ -224,17 +183,4 @@ LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgrou
                 hIcon);
   std::lock_guard<std::mutex> lock(m);
   return names->insert(name).first->c_str();
-}
-
-SHORT GetKeyState(int nVirtKey) {
-  Qt::KeyboardModifiers mods = vqui::g_modifiers;
-  if (mods == Qt::NoModifier && qApp) mods = QGuiApplication::keyboardModifiers();
-  bool down = false;
-  switch (nVirtKey) {
-    case VK_SHIFT: down = mods.testFlag(Qt::ShiftModifier); break;
-    case VK_CONTROL: down = mods.testFlag(Qt::ControlModifier); break;
-    case VK_MENU: down = mods.testFlag(Qt::AltModifier); break;
-    default: break;
-  }
-  return down ? static_cast<SHORT>(0x8000) : 0;
 }

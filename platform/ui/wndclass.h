@@ -71,7 +71,3 @@ HBRUSH ControlColor(CWnd* control, UINT ctlColorMessage, CDC* dc);
 // windows have no class behaviour).
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                            HICON hIcon = nullptr);
-
-// The state of a key at the last input event: the high bit (negative answer) while it is
-// down, the low bit for a toggle key that is on. Shift, Control and Alt are tracked.
-SHORT GetKeyState(int nVirtKey);
