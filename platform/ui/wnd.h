@@ -293,3 +293,5 @@ void MessageBeep(UINT type);
 // The state of a key as the input being handled left it: bit 15 while it is down, bit 0
 // toggled on (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL).
 SHORT GetKeyState(int virtualKey);
+// The mouse pointer's position on the screen.
+BOOL GetCursorPos(LPPOINT point);
