@@ -44,7 +44,8 @@ void VQNumericEdit::Restore(const std::string& text, int caret) {
 
 void VQNumericEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   const bool minus = nChar == '-';
-  const bool accepted = (nChar >= '0' && nChar <= '9') || nChar == '.' || nChar == VK_BACK || (minus && m_bMinusAllowed);
+  const bool accepted =
+      (nChar >= '0' && nChar <= '9') || nChar == '.' || nChar == VK_BACK || (minus && m_bMinusAllowed);
   if (!accepted) {
     MessageBeep(0);
     return;
@@ -80,7 +81,8 @@ BOOL VQNumericEdit::OnChange() {
   const std::string text = GetWindowText();
   float value = static_cast<float>(vqwin::CrtAtof(text));
   if (CWnd* parent = GetParent())
-    parent->SendMessage(VQM_ITEMCHANGED, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&value));
+    parent->SendMessage(VQM_ITEMCHANGED, static_cast<WPARAM>(GetDlgCtrlID()),
+                        reinterpret_cast<LPARAM>(&value));
   if (!m_hWnd) return FALSE;
   if (!m_inKeyRule && !m_programText && !Acceptable(text)) {
     // A paste or another change of the user that the key rules did not see.

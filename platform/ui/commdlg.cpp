@@ -54,7 +54,8 @@ bool WildMatch(const char* p, const char* s) {
       }
     }
     if (!*s) return false;
-    if (*p != '?' && std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*s)))
+    if (*p != '?' &&
+        std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*s)))
       return false;
   }
   return *s == '\0';
@@ -83,13 +84,15 @@ QString QtFilter(const std::pair<std::string, std::string>& f) {
   size_t start = 0;
   while (start <= f.second.size()) {
     const size_t semi = f.second.find(';', start);
-    const std::string one = Trim(f.second.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+    const std::string one =
+        Trim(f.second.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
     if (!one.empty()) patterns << CaseFreePattern(one);
     if (semi == std::string::npos) break;
     start = semi + 1;
   }
   // The details in brackets are hidden: the description shows as the program wrote it.
-  return vqgdi::ToQString(f.first) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  return vqgdi::ToQString(f.first) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+         QLatin1Char(')');
 }
 
 std::string FolderOf(const std::string& path) {
@@ -125,7 +128,8 @@ bool MatchesFilePatterns(const std::string& name, const std::string& patterns) {
   size_t start = 0;
   while (start <= patterns.size()) {
     const size_t semi = patterns.find(';', start);
-    const std::string one = Trim(patterns.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+    const std::string one =
+        Trim(patterns.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
     if (one == "*.*" || (!one.empty() && WildMatch(one.c_str(), name.c_str()))) return true;
     if (semi == std::string::npos) break;
     start = semi + 1;
@@ -142,7 +146,8 @@ bool CurrentFileDialog(FileDialogOffer* offer) {
 bool ChooseInFileDialog(const std::vector<std::string>& paths, int filterIndex) {
   if (!g_file || !g_file->dialog || paths.empty()) return false;
   if (paths.size() > 1 && !g_file->offer.multiSelect) return false;
-  if (g_file->dialog->fileMode() == QFileDialog::ExistingFile || g_file->dialog->fileMode() == QFileDialog::ExistingFiles)
+  if (g_file->dialog->fileMode() == QFileDialog::ExistingFile ||
+      g_file->dialog->fileMode() == QFileDialog::ExistingFiles)
     for (const std::string& p : paths)
       if (!QFileInfo(QFile::decodeName(p.c_str())).isFile()) return false;
   g_file->answered = true;
@@ -244,11 +249,14 @@ INT_PTR CFileDialog::DoModal() {
   running.offer.defaultExtension = m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : "";
   for (const auto& f : m_filters) running.offer.filters.push_back(f.first);
   const int count = static_cast<int>(m_filters.size());
-  running.offer.filterIndex = count == 0 ? -1 : std::max(0, std::min(static_cast<int>(m_ofn.nFilterIndex) - 1, count - 1));
+  running.offer.filterIndex =
+      count == 0 ? -1 : std::max(0, std::min(static_cast<int>(m_ofn.nFilterIndex) - 1, count - 1));
   const std::string start = m_ofn.lpstrFile ? std::string(m_ofn.lpstrFile) : std::string();
   running.offer.fileName = vqui::NameOf(start);
-  running.offer.folder = m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : vqui::FolderOf(start);
-  if (running.offer.folder.empty()) running.offer.folder = QFile::encodeName(QDir::currentPath()).toStdString() + "/";
+  running.offer.folder =
+      m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : vqui::FolderOf(start);
+  if (running.offer.folder.empty())
+    running.offer.folder = QFile::encodeName(QDir::currentPath()).toStdString() + "/";
 
   vqui::ModalRequest request;
   request.kind = vqui::ModalKind::FileDialog;
@@ -264,9 +272,11 @@ INT_PTR CFileDialog::DoModal() {
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (m_bOpenFileDialog)
-      dialog.setFileMode(multi ? QFileDialog::ExistingFiles
-                               : ((m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-    if (!m_bOpenFileDialog && !(m_ofn.Flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+      dialog.setFileMode(
+          multi ? QFileDialog::ExistingFiles
+                : ((m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    if (!m_bOpenFileDialog && !(m_ofn.Flags & OFN_OVERWRITEPROMPT))
+      dialog.setOption(QFileDialog::DontConfirmOverwrite);
     QStringList filters;
     for (const auto& f : m_filters) filters << vqui::QtFilter(f);
     if (!filters.isEmpty()) {
@@ -279,7 +289,9 @@ INT_PTR CFileDialog::DoModal() {
       dialog.setDefaultSuffix(QString::fromLatin1(running.offer.defaultExtension.c_str()));
     running.dialog = &dialog;
     vqui::g_file = &running;
-    run.SetEnder([&dialog](int r) { static_cast<QDialog&>(dialog).done(r == IDOK ? QDialog::Accepted : QDialog::Rejected); });
+    run.SetEnder([&dialog](int r) {
+      static_cast<QDialog&>(dialog).done(r == IDOK ? QDialog::Accepted : QDialog::Rejected);
+    });
     const int code = dialog.exec();
     vqui::g_file = nullptr;
     if (code != QDialog::Accepted) return IDCANCEL;
@@ -344,7 +356,8 @@ std::string CFileDialog::GetNextPathName(POSITION& pos) const {
   if (at == 0) at = first.size() + 1;
   const std::string name = buffer + at;
   const size_t next = at + name.size() + 1;
-  pos = (next < m_ofn.nMaxFile && buffer[next]) ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(next + 1)) : nullptr;
+  pos = (next < m_ofn.nMaxFile && buffer[next]) ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(next + 1))
+                                                : nullptr;
   std::string folder = first;
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder + name;
@@ -363,8 +376,9 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) {
 }
 
 COLORREF* CColorDialog::GetSavedCustomColors() {
-  static COLORREF colors[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                                0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+  static COLORREF colors[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
   return colors;
 }
 
@@ -385,7 +399,9 @@ INT_PTR CColorDialog::DoModal() {
       for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, vqgdi::ToQColor(m_cc.lpCustColors[i]));
     running.dialog = &dialog;
     vqui::g_color = &running;
-    run.SetEnder([&dialog](int r) { static_cast<QDialog&>(dialog).done(r == IDOK ? QDialog::Accepted : QDialog::Rejected); });
+    run.SetEnder([&dialog](int r) {
+      static_cast<QDialog&>(dialog).done(r == IDOK ? QDialog::Accepted : QDialog::Rejected);
+    });
     const int code = dialog.exec();
     vqui::g_color = nullptr;
     if (code != QDialog::Accepted) return IDCANCEL;

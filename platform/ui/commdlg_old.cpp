@@ -21,26 +21,21 @@ constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
 const VQDialogItem kOldStyleItems[] = {
     {kStaticClass, "File &name:", stc3, kLabel, 6, 6, 90, 9},
     {kEditClass, "", edt1, WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 6, 16, 90, 12},
-    {kListBoxClass, "", lst1, WS_VISIBLE | LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 6, 32, 90, 68},
+    {kListBoxClass, "", lst1, WS_VISIBLE | LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 6, 32,
+     90, 68},
     {kStaticClass, "List files of &type:", stc2, kLabel, 6, 104, 90, 9},
-    {kComboBoxClass, "", cmb1, WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 6, 114, 90, 80},
+    {kComboBoxClass, "", cmb1, WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 6, 114, 90,
+     80},
     {kStaticClass, "&Folders:", 0xFFFF, kLabel, 110, 6, 92, 9},
     {kStaticClass, "", stc1, WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 110, 16, 92, 9},
-    {kListBoxClass, "", lst2, WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 110, 32, 92, 94},
+    {kListBoxClass, "", lst2, WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 110,
+     32, 92, 94},
     {kButtonClass, "OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 208, 6, 46, 14},
     {kButtonClass, "Cancel", IDCANCEL, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 46, 14},
 };
-const VQDialogTemplate kOldStyleTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                            0,
-                                            0,
-                                            0,
-                                            260,
-                                            134,
-                                            "Open",
-                                            nullptr,
-                                            0,
-                                            kOldStyleItems,
-                                            sizeof kOldStyleItems / sizeof kOldStyleItems[0]};
+const VQDialogTemplate kOldStyleTemplate = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 260, 134, "Open", nullptr, 0, kOldStyleItems,
+    sizeof kOldStyleItems / sizeof kOldStyleItems[0]};
 
 constexpr int kIndent = 2;  // blanks per level of the folder list
 
@@ -70,7 +65,8 @@ std::string TrimBlanks(const std::string& s) {
 
 int CompareNames(const std::string& a, const std::string& b) {
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    const int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+    const int x = std::tolower(static_cast<unsigned char>(a[i])),
+              y = std::tolower(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -94,7 +90,8 @@ BOOL CFileDialog::OnInitDialog() {
   if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(cmb1))) {
     for (const auto& f : m_filters) types->AddString(f.first.c_str());
     const int count = static_cast<int>(m_filters.size());
-    if (count > 0) types->SetCurSel(std::max(0, std::min(static_cast<int>(m_ofn.nFilterIndex) - 1, count - 1)));
+    if (count > 0)
+      types->SetCurSel(std::max(0, std::min(static_cast<int>(m_ofn.nFilterIndex) - 1, count - 1)));
   }
   const std::string start = m_ofn.lpstrFile ? std::string(m_ofn.lpstrFile) : std::string();
   const size_t slash = start.rfind('/');
@@ -131,21 +128,25 @@ void CFileDialog::ShowFolder(const std::string& requested) {
     }
     int depth = 0;
     for (const std::string& name : chain) {
-      const int i = folders->AddString((std::string(static_cast<size_t>(depth * kIndent), ' ') + name).c_str());
+      const int i =
+          folders->AddString((std::string(static_cast<size_t>(depth * kIndent), ' ') + name).c_str());
       folders->SetItemData(i, static_cast<DWORD_PTR>(depth));
       ++depth;
     }
     const int current = depth - 1;
     std::vector<std::string> children;
-    for (const auto& entry : fs::directory_iterator(fs::path(m_folder), fs::directory_options::skip_permission_denied, ec)) {
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(m_folder), fs::directory_options::skip_permission_denied, ec)) {
       std::error_code e2;
       if (!entry.is_directory(e2)) continue;
       const std::string name = entry.path().filename().string();
       if (!name.empty() && name[0] != '.') children.push_back(name);
     }
-    std::sort(children.begin(), children.end(), [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
+    std::sort(children.begin(), children.end(),
+              [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
     for (const std::string& name : children) {
-      const int i = folders->AddString((std::string(static_cast<size_t>(depth * kIndent), ' ') + name).c_str());
+      const int i =
+          folders->AddString((std::string(static_cast<size_t>(depth * kIndent), ' ') + name).c_str());
       folders->SetItemData(i, static_cast<DWORD_PTR>(depth));
     }
     folders->SetCurSel(current);
@@ -158,7 +159,8 @@ void CFileDialog::ShowFolder(const std::string& requested) {
     else if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(cmb1)))
       if (types->GetCurSel() >= 0 && types->GetCurSel() < static_cast<int>(m_filters.size()))
         patterns = m_filters[types->GetCurSel()].second;
-    for (const auto& entry : fs::directory_iterator(fs::path(m_folder), fs::directory_options::skip_permission_denied, ec)) {
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(m_folder), fs::directory_options::skip_permission_denied, ec)) {
       std::error_code e2;
       if (!entry.is_regular_file(e2)) continue;
       const std::string name = entry.path().filename().string();
@@ -223,12 +225,13 @@ void CFileDialog::OnOK() {
   if (!m_defExt.empty() && path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
     path += "." + m_defExt;
   if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !IsFile(path)) {
-    AfxMessageBox((path + "\nFile not found.\nCheck the file name and try again.").c_str(), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox((path + "\nFile not found.\nCheck the file name and try again.").c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (!m_bOpenFileDialog && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && IsFile(path) &&
-      AfxMessageBox((path + " already exists.\nDo you want to replace it?").c_str(), MB_YESNO | MB_ICONEXCLAMATION) !=
-          IDYES)
+      AfxMessageBox((path + " already exists.\nDo you want to replace it?").c_str(),
+                    MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
     return;
   if (!StoreChoice({path})) {
     EndDialog(IDCANCEL);

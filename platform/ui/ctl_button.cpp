@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/ui/private/ctl_impl.h"
-#include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/dlg_impl.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/wnddc.h"
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)

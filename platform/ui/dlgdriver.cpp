@@ -74,7 +74,8 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString
   else if (guard) QApplication::sendEvent(guard, &release);
 }
 
-void SendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+void SendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
   if (!target) return;
   const QPointF global = target->mapToGlobal(QPointF(local));
   QMouseEvent e(type, QPointF(local), global, button, buttons, QGuiApplication::keyboardModifiers());
@@ -104,7 +105,8 @@ void TypeText(const std::string& text) {
     const auto u = static_cast<unsigned char>(c);
     const int key = (u >= 0x20 && u < 0x7F) ? std::toupper(u) : static_cast<int>(Qt::Key_unknown);
     const bool shift = std::isupper(u) != 0;
-    SendKey(KeyTarget(), key, shift ? Qt::ShiftModifier : Qt::NoModifier, vqgdi::ToQString(std::string(1, c)));
+    SendKey(KeyTarget(), key, shift ? Qt::ShiftModifier : Qt::NoModifier,
+            vqgdi::ToQString(std::string(1, c)));
   }
 }
 

@@ -23,7 +23,8 @@ int EnumFontFamiliesEx(HDC, const LOGFONT* lpLogfont, FONTENUMPROC lpProc, LPARA
     lf.lfPitchAndFamily = QFontDatabase::isFixedPitch(family) ? FIXED_PITCH : VARIABLE_PITCH;
     TEXTMETRIC tm{};
     tm.tmCharSet = lf.lfCharSet;
-    answer = lpProc(&lf, &tm, QFontDatabase::isScalable(family) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, lParam);
+    answer =
+        lpProc(&lf, &tm, QFontDatabase::isScalable(family) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, lParam);
     if (answer == 0) break;
   }
   return answer;

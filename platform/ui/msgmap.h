@@ -347,21 +347,22 @@ const MsgEntry* FindEntry(const MessageMap* map, MsgKind kind, UINT message, UIN
                reinterpret_cast<CDC*>(vq_c.wParam), CWnd::FromHandle(reinterpret_cast<HWND>(vq_c.lParam)), \
                vq_c.message - WM_CTLCOLORMSGBOX));                                                         \
       return TRUE;)
-#define ON_WM_CTLCOLOR()                                                                                     \
-  VQ_CTLCOLOR_ENTRY(WM_CTLCOLORMSGBOX)                                                                       \
-  VQ_CTLCOLOR_ENTRY(WM_CTLCOLOREDIT) VQ_CTLCOLOR_ENTRY(WM_CTLCOLORLISTBOX) VQ_CTLCOLOR_ENTRY(WM_CTLCOLORBTN) \
-      VQ_CTLCOLOR_ENTRY(WM_CTLCOLORDLG) VQ_CTLCOLOR_ENTRY(WM_CTLCOLORSCROLLBAR)                              \
-          VQ_CTLCOLOR_ENTRY(WM_CTLCOLORSTATIC)
+#define ON_WM_CTLCOLOR()                                                                                    \
+  VQ_CTLCOLOR_ENTRY(WM_CTLCOLORMSGBOX)                                                                      \
+  VQ_CTLCOLOR_ENTRY(WM_CTLCOLOREDIT)                                                                        \
+  VQ_CTLCOLOR_ENTRY(WM_CTLCOLORLISTBOX) VQ_CTLCOLOR_ENTRY(WM_CTLCOLORBTN) VQ_CTLCOLOR_ENTRY(WM_CTLCOLORDLG) \
+      VQ_CTLCOLOR_ENTRY(WM_CTLCOLORSCROLLBAR) VQ_CTLCOLOR_ENTRY(WM_CTLCOLORSTATIC)
 // In a control: HBRUSH CtlColor(CDC* dc, UINT nCtlColor), offered before the parent's
 // default; a null brush leaves the colours to the parent.
 #define VQ_CTLCOLOR_REFLECT_ENTRY(msg)                                                                       \
   VQ_MSG_ENTRY(WM_REFLECT_BASE + (msg), HBRUSH vq_b = vq_self->CtlColor(reinterpret_cast<CDC*>(vq_c.wParam), \
                                                                         (msg)-WM_CTLCOLORMSGBOX);            \
                if (!vq_b) return FALSE; *vq_c.result = reinterpret_cast<LRESULT>(vq_b); return TRUE;)
-#define ON_WM_CTLCOLOR_REFLECT()                                                          \
-  VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLOREDIT)                                              \
-  VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORLISTBOX) VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORBTN) \
-      VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORSCROLLBAR) VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORSTATIC)
+#define ON_WM_CTLCOLOR_REFLECT()                                                            \
+  VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLOREDIT)                                                \
+  VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORLISTBOX)                                             \
+  VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORBTN) VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORSCROLLBAR) \
+      VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORSTATIC)
 // void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT) / OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT)
 #define ON_WM_DRAWITEM()                                                                         \
   VQ_MSG_ENTRY(WM_DRAWITEM, vq_self->OnDrawItem(static_cast<int>(vq_c.wParam),                   \

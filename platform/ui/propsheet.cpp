@@ -7,8 +7,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/private/ctl_impl.h"
-#include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/dlg_impl.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/wnddc.h"
 
 // ---- CPropertyPage -------------------------------------------------------------------------
@@ -183,14 +183,15 @@ void CPropertySheet::SetFinishText(LPCSTR lpszText) {
 }
 
 BOOL CPropertySheet::PressButton(int nButton) {
-  static const UINT kIds[] = {ID_WIZBACK, ID_WIZNEXT, static_cast<UINT>(ID_WIZFINISH), IDOK, ID_APPLY_NOW, IDCANCEL,
-                              IDHELP};
+  static const UINT kIds[] = {ID_WIZBACK, ID_WIZNEXT, static_cast<UINT>(ID_WIZFINISH), IDOK, ID_APPLY_NOW,
+                              IDCANCEL,   IDHELP};
   if (nButton < 0 || nButton > PSBTN_HELP || !m_hWnd) return FALSE;
   const UINT id = kIds[nButton];
   CWnd* button = GetDlgItem(static_cast<int>(id));
   if (!button || !button->IsWindowEnabled()) return FALSE;
   // As a click: it comes after the handler that presses it has returned.
-  return PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button->m_hWnd));
+  return PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button->m_hWnd));
 }
 
 void CPropertySheet::EndDialog(int nEndID) { Finish(nEndID); }
@@ -259,8 +260,8 @@ INT_PTR CPropertySheet::DoModal() {
     const int rowWidth = static_cast<int>(buttons.size()) * (button.cx + gap) + margin.cx * 2;
     const int width = std::max<int>(m_pageArea.right + margin.cx + (IsWizard() ? 0 : 2), rowWidth);
     const int height = buttonsY + button.cy + margin.cy;
-    if (!CreateEx(0, "#32770", m_strCaption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, width,
-                  height, owner ? owner->m_hWnd : nullptr, nullptr))
+    if (!CreateEx(0, "#32770", m_strCaption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0,
+                  width, height, owner ? owner->m_hWnd : nullptr, nullptr))
       return false;
     HWND self = m_hWnd;
     SetBackgroundColor(GetSysColor(COLOR_BTNFACE));
@@ -273,7 +274,8 @@ INT_PTR CPropertySheet::DoModal() {
       if (s.id == ID_WIZBACK) at = x + gap;  // Back stands next to Next
       auto* b = static_cast<CButton*>(vqui::NewPlaceholderObject(kButtonClass));
       const bool isDefault = s.id == IDOK || s.id == static_cast<UINT>(ID_WIZFINISH);
-      if (!b->Create(s.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+      if (!b->Create(s.text,
+                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
                      CRect(at, buttonsY, at + button.cx, buttonsY + button.cy), this, s.id))
         return false;
       b->SetFont(&m_font, FALSE);
@@ -447,7 +449,8 @@ LRESULT CPropertySheet::OnGetDefId(WPARAM, LPARAM) {
   UINT id = IDOK;
   if (IsWizard()) {
     CWnd* finish = GetDlgItem(ID_WIZFINISH);
-    id = finish && finish->IsWindowVisible() && finish->IsWindowEnabled() ? static_cast<UINT>(ID_WIZFINISH) : ID_WIZNEXT;
+    id = finish && finish->IsWindowVisible() && finish->IsWindowEnabled() ? static_cast<UINT>(ID_WIZFINISH)
+                                                                          : ID_WIZNEXT;
   }
   return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(id), DC_HASDEFID));
 }

@@ -138,7 +138,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     vqui::OuterWidget::LayoutOuter(impl);
     outer->setWindowTitle(vqgdi::ToQString(impl->text));
     // A pop-up without a caption has no frame (the splash window); a topmost one stays above.
-    if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION) outer->setWindowFlag(Qt::FramelessWindowHint);
+    if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION)
+      outer->setWindowFlag(Qt::FramelessWindowHint);
     if (cs.dwExStyle & WS_EX_TOPMOST) outer->setWindowFlag(Qt::WindowStaysOnTopHint);
     outer->setProperty(vqui::kWindowProperty,
                        QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(m_hWnd)));
@@ -502,4 +503,3 @@ void CWnd::OnFontChange() { Default(); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
 void CWnd::OnDrawItem(int, DRAWITEMSTRUCT*) { Default(); }
 void CWnd::OnMeasureItem(int, MEASUREITEMSTRUCT*) { Default(); }
-

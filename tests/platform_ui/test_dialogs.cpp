@@ -24,12 +24,22 @@ const VQDialogItem kSettingsItems[] = {
     {"BUTTON", "&Live", kLive, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7, 71, 60, 10},
     {"BUTTON", "Mode &A", kModeA, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 7, 85, 60, 10},
     {"BUTTON", "Mode &B", kModeB, BS_AUTORADIOBUTTON | WS_VISIBLE, 70, 85, 60, 10},
-    {"COMBOBOX", "", kChoice, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 7, 99, 90, 60},
+    {"COMBOBOX", "", kChoice, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 7, 99, 90,
+     60},
     {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 150, 7, 50, 14},
     {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 150, 24, 50, 14},
 };
-const VQDialogTemplate kSettings = {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 210, 120, "Settings", nullptr, 0,
-                                    kSettingsItems, sizeof kSettingsItems / sizeof kSettingsItems[0]};
+const VQDialogTemplate kSettings = {WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+                                    0,
+                                    0,
+                                    0,
+                                    210,
+                                    120,
+                                    "Settings",
+                                    nullptr,
+                                    0,
+                                    kSettingsItems,
+                                    sizeof kSettingsItems / sizeof kSettingsItems[0]};
 
 class SettingsDlg : public CDialog {
  public:
