@@ -10,8 +10,8 @@
 
 #include "platform/ui/private/gdi_impl.h"
 #include "platform/ui/private/gdi_qt.h"
-#include "platform/win/cp1252.h"
 #include "platform/win/resource.h"
+#include "platform/win/cp1252.h"
 
 namespace vqgdi {
 
