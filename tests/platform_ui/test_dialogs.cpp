@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/ui/dlgdriver.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/ui.h"
 #include "tests/platform_ui/support_ui.h"
+#include "tests/support/artefacts.h"
 
 namespace {
 
@@ -95,6 +97,7 @@ TEST_F(DialogTest, ADrivenDialogGivesBackWhatWasTypedClickedAndChosen) {
     vqui::ClickItem(&dlg, kLive);
     vqui::ClickItem(&dlg, kModeB);
     vqui::ChooseItemEntry(&dlg, kChoice, 2);
+    vqui::SaveWindowPng(&dlg, vqtest::ArtefactPath("Dialog", "Settings", "png"));
     vqui::ClickItem(&dlg, IDOK);
   });
   ASSERT_EQ(dlg.DoModal(), IDOK);
