@@ -109,7 +109,7 @@ BOOL CFileDialog::OnInitDialog() {
 
 void CFileDialog::ShowFolder(const std::string& requested) {
   std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::path(requested), ec);
+  const fs::path p = fs::absolute(fs::path(requested), ec).lexically_normal();
   if (ec || !IsFolder(p.string())) return;
   m_folder = WithSlash(p.string());
   auto* folders = dynamic_cast<CListBox*>(GetDlgItem(lst2));
@@ -215,7 +215,7 @@ void CFileDialog::OnOK() {
     ShowFolder(m_folder);
     return;
   }
-  std::string path = typed[0] == '/' ? typed : m_folder + typed;
+  std::string path = fs::path(typed[0] == '/' ? typed : m_folder + typed).lexically_normal().string();
   if (IsFolder(path)) {
     SetDlgItemText(edt1, "");
     ShowFolder(path);
