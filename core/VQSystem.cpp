@@ -6,6 +6,7 @@
 
 #include "core/VQViewHooks.h"
 #include "platform/win/crt.h"
+#include "resources/ids_draw.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ std::string ShortenName(const std::string& name) {
 }  // namespace
 
 VQSystem::VQSystem() {
+  ApplySettingDefaults();
+  // A fresh data set shows both cursors and the first 3D choice; a missing key gives 0.
+  m_prop3DSelect = 1;
+  m_internalCursor = m_externalCursor = 1;
   for (int i = 0; i < 2; ++i) m_live[i].profile = m_liveProfiles[i].data();
   m_front = &m_live[0];
   m_back = &m_live[1];
@@ -290,17 +295,17 @@ int VQSystem::StoreDetectorRecord(VQDetectorRecord record, int slot) {
 void VQSystem::SetPlotColors(COLORREF plot, COLORREF background) {
   m_colorPlot = plot;
   m_colorBkgnd = background;
-  vqcore::SetDrawColor(vqcore::kDrawColorBackground, background);
-  vqcore::SetDrawColor(vqcore::kDrawColorPlot, plot);
+  vqcore::SetDrawColor(VQRES_COLOR_BKGND, background);
+  vqcore::SetDrawColor(VQRES_COLOR_PLOT, plot);
 }
 
 void VQSystem::SetAxisColors(COLORREF x, COLORREF y, COLORREF r) {
   m_colorX = x;
   m_colorY = y;
   m_colorR = r;
-  vqcore::SetDrawColor(vqcore::kDrawColorX, x);
-  vqcore::SetDrawColor(vqcore::kDrawColorY, y);
-  vqcore::SetDrawColor(vqcore::kDrawColorR, r);
+  vqcore::SetDrawColor(VQRES_COLOR_X, x);
+  vqcore::SetDrawColor(VQRES_COLOR_Y, y);
+  vqcore::SetDrawColor(VQRES_COLOR_R, r);
 }
 
 void VQSystem::SetFontName(const std::string& face) {

@@ -114,7 +114,10 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
   const std::vector<std::string> args = vqui::CommandLineArguments();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool flag = a.size() > 1 && (a[0] == '/' || a[0] == '-');
+    // "-x" is a flag; "/x" only when x is a flag the parser knows, since paths begin with "/"
+    // here.
+    const bool flag =
+        a.size() > 1 && (a[0] == '-' || (a[0] == '/' && CCommandLineInfo::IsKnownFlag(a.c_str() + 1)));
     rCmdInfo.ParseParam(flag ? a.c_str() + 1 : a.c_str(), flag ? TRUE : FALSE, i + 1 == args.size());
   }
 }

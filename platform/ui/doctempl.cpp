@@ -108,19 +108,9 @@ void CDocTemplate::RemoveDocument(CDocument* pDoc) {
   pDoc->m_pDocTemplate = nullptr;
 }
 
-POSITION CDocTemplate::GetFirstDocPosition() const {
-  return m_docs.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
-}
+POSITION CDocTemplate::GetFirstDocPosition() const { return vqui::FirstPosition(m_docs); }
 
-CDocument* CDocTemplate::GetNextDoc(POSITION& rPos) const {
-  const size_t index = reinterpret_cast<uintptr_t>(rPos);
-  if (index == 0 || index > m_docs.size()) {
-    rPos = nullptr;
-    return nullptr;
-  }
-  rPos = index < m_docs.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(index + 1)) : nullptr;
-  return m_docs[index - 1];
-}
+CDocument* CDocTemplate::GetNextDoc(POSITION& rPos) const { return vqui::NextAt(m_docs, rPos); }
 
 BOOL CDocTemplate::SaveAllModified() {
   const std::vector<CDocument*> docs = m_docs;
@@ -298,6 +288,13 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
 }
 
 // ---- CCommandLineInfo --------------------------------------------------------------------
+
+bool CCommandLineInfo::IsKnownFlag(const char* pszFlag) {
+  if (!pszFlag) return false;
+  const std::string flag = Lower(pszFlag);
+  return flag == "nologo" || flag == "embedding" || flag == "automation" || flag == "dde" || flag == "p" ||
+         flag == "pt" || flag == "unregister" || flag == "unregserver";
+}
 
 void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
   if (!pszParam) return;

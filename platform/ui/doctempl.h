@@ -79,6 +79,7 @@ class CRecentFileList {
  public:
   // Entries nStart + 1 .. in the profile section, named by the format ("File%d").
   CRecentFileList(UINT nStart, LPCSTR lpszSection, LPCSTR lpszEntryFormat, int nSize, int nMaxDispLen = 0);
+  virtual ~CRecentFileList() = default;
 
   int GetSize() const { return static_cast<int>(m_names.size()); }
   // The path at the index, "" when there is none.
@@ -120,6 +121,8 @@ class CCommandLineInfo {
   std::string m_strFileName;
 
   virtual ~CCommandLineInfo() = default;
-  // One argument: a flag ("/x" or "-x") or the file to open (the first parameter).
+  // One argument: a flag (without its "-" or "/") or the file to open (the first parameter).
   virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+  // The flags the framework's parser knows (without regard to case).
+  static bool IsKnownFlag(const char* pszFlag);
 };

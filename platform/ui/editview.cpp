@@ -106,6 +106,14 @@ struct CEditView::Editor : QPlainTextEdit {
     QPlainTextEdit::focusInEvent(e);
     if (view && view->m_hWnd && CWnd::GetFocus() != view) view->SetFocus();
   }
+  void keyPressEvent(QKeyEvent* e) override {
+    // The window's accelerators come before the editor, as for any window's keys.
+    if (view && vqui::PreTranslateKey(view, e)) {
+      e->accept();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+  }
   void mousePressEvent(QMouseEvent* e) override {
     if (view && view->m_hWnd) {
       HWND self = view->m_hWnd;

@@ -442,7 +442,11 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
     QMenu qm;
     vqui::OnShow(&qm, self, 0, owner);
     run.SetEnder([&qm](int) { qm.close(); });
-    QAction* a = qm.exec(QPoint(x, y));
+    // The point is the menu's left edge, its right edge (TPM_RIGHTALIGN) or its middle.
+    QPoint at(x, y);
+    if (nFlags & TPM_RIGHTALIGN) at.rx() -= qm.sizeHint().width();
+    else if (nFlags & TPM_CENTERALIGN) at.rx() -= qm.sizeHint().width() / 2;
+    QAction* a = qm.exec(at);
     return a ? static_cast<int>(a->data().toUInt()) : 0;
   });
   chosen = answer > 0 ? static_cast<UINT>(answer) : 0;

@@ -57,7 +57,8 @@ class CMenu : public CObject {
   std::string GetMenuString(UINT nIDItem, UINT nFlags) const;
   CMenu* GetSubMenu(int nPos) const;
 
-  // Shows the pop-up at (x, y) on the screen for pWnd (the owner). With TPM_RETURNCMD
+  // Shows the pop-up at (x, y) on the screen for pWnd (the owner): its left edge there, or
+  // its right edge (TPM_RIGHTALIGN) or middle (TPM_CENTERALIGN). With TPM_RETURNCMD
   // answers the chosen id (0 for none) and sends nothing; otherwise posts WM_COMMAND to
   // the owner and answers TRUE when an item was chosen.
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);

@@ -43,21 +43,9 @@ void CDocument::RemoveView(CView* pView) {
   OnChangedViewList();
 }
 
-POSITION CDocument::GetFirstViewPosition() const {
-  return m_viewList.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
-}
+POSITION CDocument::GetFirstViewPosition() const { return vqui::FirstPosition(m_viewList); }
 
-CView* CDocument::GetNextView(POSITION& rPosition) const {
-  const size_t index = reinterpret_cast<uintptr_t>(rPosition);
-  if (index == 0 || index > m_viewList.size()) {
-    rPosition = nullptr;
-    return nullptr;
-  }
-  CView* v = m_viewList[index - 1];
-  rPosition =
-      index < m_viewList.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(index + 1)) : nullptr;
-  return v;
-}
+CView* CDocument::GetNextView(POSITION& rPosition) const { return vqui::NextAt(m_viewList, rPosition); }
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
   // A view may detach itself (or others) while it updates: walk a copy, checking each.
@@ -76,42 +64,39 @@ BOOL CDocument::OnNewDocument() {
   return TRUE;
 }
 
-BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName) {
-  if (!lpszPathName) return FALSE;
+namespace {
+
+// Serialises the document through an archive on the file; FALSE, after a message, when the
+// file cannot be opened, read or written.
+BOOL SerializeFile(CDocument& doc, LPCSTR path, UINT openFlags, UINT archiveMode, const char* failure) {
+  if (!path) return FALSE;
   try {
-    CFile file(lpszPathName, CFile::modeRead | CFile::shareDenyWrite);
-    DeleteContents();
-    CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
-    ar.m_pDocument = this;
-    Serialize(ar);
+    CFile file(path, openFlags);
+    if (archiveMode == CArchive::load) doc.DeleteContents();
+    CArchive ar(&file, archiveMode | CArchive::bNoFlushOnDelete);
+    ar.m_pDocument = &doc;
+    doc.Serialize(ar);
     ar.Close();
     file.Close();
   } catch (const CFileException&) {
-    DeleteContents();
-    AfxMessageBox(("Cannot open the file " + std::string(lpszPathName) + ".").c_str(),
-                  MB_OK | MB_ICONEXCLAMATION);
+    if (archiveMode == CArchive::load) doc.DeleteContents();
+    AfxMessageBox((std::string(failure) + " " + path + ".").c_str(), MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  SetModifiedFlag(FALSE);
+  doc.SetModifiedFlag(FALSE);
   return TRUE;
 }
 
+}  // namespace
+
+BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName) {
+  return SerializeFile(*this, lpszPathName, CFile::modeRead | CFile::shareDenyWrite, CArchive::load,
+                       "Cannot open the file");
+}
+
 BOOL CDocument::OnSaveDocument(LPCSTR lpszPathName) {
-  if (!lpszPathName) return FALSE;
-  try {
-    CFile file(lpszPathName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
-    CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
-    ar.m_pDocument = this;
-    Serialize(ar);
-    ar.Close();
-    file.Close();
-  } catch (const CFileException&) {
-    AfxMessageBox(("Cannot save the file " + std::string(lpszPathName) + ".").c_str(),
-                  MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
-  }
-  SetModifiedFlag(FALSE);
-  return TRUE;
+  return SerializeFile(*this, lpszPathName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive,
+                       CArchive::store, "Cannot save the file");
 }
 
 void CDocument::Serialize(CArchive&) {}

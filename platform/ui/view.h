@@ -32,6 +32,24 @@ struct CCreateContext {
 
 using POSITION = struct VQPositionTag*;
 
+namespace vqui {
+// A position in a list of the framework (documents, views): 1-based index, null past the end.
+template <class T>
+POSITION FirstPosition(const std::vector<T*>& list) {
+  return list.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+}
+template <class T>
+T* NextAt(const std::vector<T*>& list, POSITION& rPosition) {
+  const size_t index = reinterpret_cast<uintptr_t>(rPosition);
+  if (index == 0 || index > list.size()) {
+    rPosition = nullptr;
+    return nullptr;
+  }
+  rPosition = index < list.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(index + 1)) : nullptr;
+  return list[index - 1];
+}
+}  // namespace vqui
+
 class CArchive;
 
 // A document holds the data its views show. UpdateAllViews reaches every attached view,

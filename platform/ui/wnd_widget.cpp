@@ -297,6 +297,18 @@ void ClientWidget::keyPressEvent(QKeyEvent* e) {
     DispatchInput(impl->wnd, WM_CHAR, static_cast<unsigned char>(text[0]), lp);
 }
 
+bool PreTranslateKey(CWnd* w, QKeyEvent* e) {
+  if (!w || !w->m_hWnd || !e) return false;
+  const UINT vk = VirtualKey(e->key());
+  if (!vk) return false;
+  NoteKeyboardModifiers(e->modifiers());
+  const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+  MSG msg{w->m_hWnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | (alt ? (1 << 29) : 0), 0, POINT{0, 0}};
+  ArmIdle();
+  if (CWinApp* app = AfxGetApp()) return app->PreTranslateMessage(&msg) != FALSE;
+  return CWnd::WalkPreTranslateTree(nullptr, &msg) != FALSE;
+}
+
 void ClientWidget::keyReleaseEvent(QKeyEvent* e) {
   if (!impl || !impl->wnd) return;
   NoteKeyboardModifiers(e->modifiers());

@@ -44,10 +44,14 @@ class TextDoc : public CDocument {
 IMPLEMENT_DYNCREATE(TextDoc, CDocument)
 bool TextDoc::s_keep = false;
 
+constexpr UINT kViewCommand = 600;
+
 class TextView : public CEditView {
   DECLARE_DYNCREATE(TextView)
  public:
   int changes = 0;
+  int commands = 0;
+  void OnViewCommand() { ++commands; }
   BOOL OnChange() {
     ++changes;
     return CEditView::OnEditChange();
@@ -57,6 +61,7 @@ class TextView : public CEditView {
 IMPLEMENT_DYNCREATE(TextView, CEditView)
 BEGIN_MESSAGE_MAP(TextView, CEditView)
 ON_CONTROL_REFLECT_EX(EN_CHANGE, OnChange)
+ON_COMMAND(kViewCommand, OnViewCommand)
 END_MESSAGE_MAP()
 
 class TextApp : public CWinApp {
@@ -198,6 +203,20 @@ TEST_F(DocViewTest, TheEditViewKeepsEveryByteInAndOut) {
   view->GetSel(start, end);
   EXPECT_EQ(start, 5) << "selections count bytes, a CRLF two";
 
+  // The frame's accelerators come before the editor.
+  auto* frame = static_cast<CFrameWnd*>(app->m_pMainWnd);
+  const ACCEL accel = {FVIRTKEY | FCONTROL, 'J', kViewCommand};
+  frame->m_hAccelTable = CreateAcceleratorTable(&accel, 1);
+  QKeyEvent ctrlJ(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier, QString(QChar(0x0A)));
+  QCoreApplication::sendEvent(editor, &ctrlJ);
+  EXPECT_EQ(view->commands, 1);
+  EXPECT_EQ(view->GetWindowText(),
+            "ab\r\n\xB0"
+            "cd")
+      << "the key made no text";
+  DestroyAcceleratorTable(frame->m_hAccelTable);
+  frame->m_hAccelTable = nullptr;
+
   // Read-only: keys change nothing.
   view->SetReadOnly(TRUE);
   EXPECT_TRUE(view->IsReadOnly());
@@ -207,6 +226,52 @@ TEST_F(DocViewTest, TheEditViewKeepsEveryByteInAndOut) {
             "ab\r\n\xB0"
             "cd");
   EXPECT_EQ(view->changes, 1);
+  Stop(app);
+}
+
+TEST_F(DocViewTest, TheCommandLineMakesANewDocumentOrOpensItsFile) {
+  const std::string path = File("given.txt", "given");
+  struct Case {
+    std::vector<std::string> args;
+    bool splash;
+    std::string text;  // of the document's view
+  };
+  const Case cases[] = {{{"prog"}, true, ""}, {{"prog", "/nologo", path}, false, "given"}};
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    vqui::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    auto app = StartApp();
+    CCommandLineInfo info;
+    app->ParseCommandLine(info);
+    EXPECT_EQ(info.m_bShowSplash, c.splash ? TRUE : FALSE);
+    ASSERT_TRUE(app->ProcessShellCommand(info));
+    ASSERT_NE(app->m_pMainWnd, nullptr);
+    EXPECT_TRUE(app->m_pMainWnd->IsWindowVisible());
+    CDocument* doc = app->GetDocTemplates().front()->GetDocuments().front();
+    EXPECT_EQ(ViewOf(doc)->GetWindowText(), c.text);
+    Stop(app);
+  }
+  vqui::SetCommandLine(0, nullptr);
+}
+
+TEST_F(DocViewTest, TheEditViewPrintsItsTextPageByPage) {
+  std::string text;
+  for (int i = 1; i <= 300; ++i) text += "line " + std::to_string(i) + "\r\n";
+  const std::string path = File("long.txt", text);
+  const std::string pdf = folder + "long.pdf";
+  setenv("VQ_PRINT_PDF", pdf.c_str(), 1);
+  auto app = StartApp();
+  CDocument* doc = app->OpenDocumentFile(path.c_str());
+  ASSERT_NE(doc, nullptr);
+  ViewOf(doc)->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+  unsetenv("VQ_PRINT_PDF");
+  const std::string bytes = ReadFile(pdf);
+  size_t pages = 0;
+  for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_GE(pages, 3u) << "300 lines take several pages";
+  EXPECT_LT(pages, 30u);
   Stop(app);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QRegion>
 #include <QString>
@@ -140,5 +141,9 @@ LRESULT DispatchToWindow(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam);
 // How many keys accelerators have turned into commands so far (GUI thread).
 int AcceleratorCount();
+// A key press in a widget of the stand-in's own (an editor inside a window) offered first to
+// the PreTranslateMessage chain as the window's WM_KEYDOWN / WM_SYSKEYDOWN, as the message
+// loop does for every window: answers whether the chain took it (an accelerator).
+bool PreTranslateKey(CWnd* w, QKeyEvent* e);
 
 }  // namespace vqui
