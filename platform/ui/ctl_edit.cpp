@@ -618,14 +618,9 @@ class EditClass : public WindowClass {
     }
     if (WantsBar(w)) {
       UpdateBar(w);
-      const int hit = vs.HitTest(p);
-      if (hit == 3) {
-        thumbGrab = p.y - vs.Thumb().top;
-        w->SetCapture();
-        return;
-      }
-      if (hit != 0) {
-        ScrollLines(w, hit == -1 ? -1 : hit == 1 ? 1 : (hit < 0 ? -VisibleLines(w) : VisibleLines(w)));
+      int next = firstLine;
+      if (vs.Press(w, p, &thumbGrab, &next)) {
+        ScrollLines(w, next - firstLine);
         return;
       }
     }

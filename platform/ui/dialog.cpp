@@ -34,6 +34,17 @@ CWnd* ModalOwner(CWnd* parent) {
   return top && top->m_hWnd ? top : nullptr;
 }
 
+BOOL EraseDialogBackground(CWnd* w, CDC* dc) {
+  if (!w || !dc) return FALSE;
+  CRect rc;
+  w->GetClientRect(&rc);
+  HBRUSH brush = reinterpret_cast<HBRUSH>(
+      w->SendMessage(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w->m_hWnd)));
+  if (brush) dc->FillRect(&rc, CBrush::FromHandle(brush));
+  else dc->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+  return TRUE;
+}
+
 bool IsModalWindow(const CWnd* window) { return Modals().count(window) != 0; }
 
 bool EndModalWindow(CWnd* window, int result) {
@@ -227,16 +238,7 @@ void CDialog::OnClose() {
               reinterpret_cast<LPARAM>(cancel ? cancel->m_hWnd : nullptr));
 }
 
-BOOL CDialog::OnEraseBkgnd(CDC* pDC) {
-  if (!pDC) return FALSE;
-  CRect rc;
-  GetClientRect(&rc);
-  HBRUSH brush = reinterpret_cast<HBRUSH>(
-      SendMessage(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(pDC), reinterpret_cast<LPARAM>(m_hWnd)));
-  if (brush) pDC->FillRect(&rc, CBrush::FromHandle(brush));
-  else pDC->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
-  return TRUE;
-}
+BOOL CDialog::OnEraseBkgnd(CDC* pDC) { return vqui::EraseDialogBackground(this, pDC); }
 
 HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   if (nCtlColor == CTLCOLOR_DLG && pWnd == this) return GetSysColorBrush(COLOR_BTNFACE);

@@ -44,6 +44,10 @@ void NoteDialogFocus(CWnd* control);
 // The control with the id anywhere in root's navigation (pages included), or null.
 CWnd* FindDialogControl(CWnd* root, int id);
 
+// Fills a dialog-like window's background with the brush its WM_CTLCOLORDLG answers (the
+// dialog colour when none).
+BOOL EraseDialogBackground(CWnd* w, CDC* dc);
+
 // ---- modal loops of dialog windows
 // Runs a modal loop over a window that create() makes (true when it did); the owner is
 // disabled meanwhile and activated again at the end. end() reaches the loop through
