@@ -156,6 +156,31 @@ TEST_F(PickerTest, TheSplashShowsThePictureAndAKeyPressEndsItUnseenByTheWindows)
   FreeLibrary(resources);
 }
 
+TEST_F(PickerTest, PicturesOfATemplateShowTheResourceLibrarysImages) {
+  HMODULE resources = LoadLibrary("VQRes.dll");
+  ASSERT_NE(resources, nullptr);
+  CStatic picture, mark;
+  ASSERT_TRUE(picture.Create("#130", WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect(0, 0, 10, 10), &owner));
+  ASSERT_TRUE(mark.Create("#129", WS_CHILD | WS_VISIBLE | SS_ICON, CRect(0, 0, 40, 40), &owner));
+  CRect rc;
+  picture.GetClientRect(&rc);
+  EXPECT_EQ(CSize(rc.Width(), rc.Height()), CSize(400, 240)) << "the static takes the picture's size";
+  mark.GetClientRect(&rc);
+  EXPECT_EQ(CSize(rc.Width(), rc.Height()), CSize(16, 16));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadBitmap(130));
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  CBitmap* old = mem.SelectObject(&bitmap);
+  const vqui::ClientPixels shown = vqui::GrabClientPixels(&picture);
+  for (POINT p : {POINT{10, 10}, POINT{200, 150}, POINT{399, 239}})
+    EXPECT_EQ(shown.At(p.x, p.y), mem.GetPixel(p.x, p.y)) << p.x << "," << p.y;
+  mem.SelectObject(old);
+  picture.DestroyWindow();
+  mark.DestroyWindow();
+  FreeLibrary(resources);
+}
+
 TEST_F(PickerTest, WithoutItsPictureThereIsNoSplashAndNothingIsSwallowed) {
   // No resource library: bitmap 130 cannot be loaded.
   EXPECT_FALSE(VQSplashWnd::ShowSplashScreen());
