@@ -2,7 +2,9 @@
 
 #include <QEventLoop>
 #include <QWindow>
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/app.h"
 #include "platform/ui/dlgtemplate.h"
@@ -29,7 +31,17 @@ std::unordered_map<const CWnd*, ModalState*>& Modals() {
 
 }  // namespace
 
+// The modal windows that run, the innermost last.
+std::vector<CWnd*>& ModalStack() {
+  static auto* s = new std::vector<CWnd*>;
+  return *s;
+}
+
 CWnd* ModalOwner(CWnd* parent) {
+  // Every window below the innermost shown modal window waits for it: it owns what comes next.
+  const std::vector<CWnd*>& stack = ModalStack();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if ((*it)->m_hWnd && (*it)->IsWindowVisible()) return *it;
   CWnd* top = parent && parent->m_hWnd ? parent->GetTopLevelParent() : AfxGetMainWnd();
   return top && top->m_hWnd ? top : nullptr;
 }
@@ -63,6 +75,7 @@ int RunModalWindow(const ModalRequest& request, CWnd* window, CWnd* owner,
   return RunModal(request, [&](ModalRun& run) -> int {
     ModalState st;
     Modals()[window] = &st;
+    ModalStack().push_back(window);
     run.SetEnder([window](int r) { EndModalWindow(window, r); });
     HWND ownerHandle = owner ? owner->m_hWnd : nullptr;
     const bool disableOwner = owner && owner->IsWindowEnabled();
@@ -80,6 +93,7 @@ int RunModalWindow(const ModalRequest& request, CWnd* window, CWnd* owner,
       st.loop = nullptr;
     }
     Modals().erase(window);
+    ModalStack().erase(std::remove(ModalStack().begin(), ModalStack().end(), window), ModalStack().end());
     if (CWnd* o = CWnd::FromHandle(ownerHandle)) {
       if (disableOwner) o->EnableWindow(TRUE);
     }

@@ -58,7 +58,9 @@ int RunModalWindow(const ModalRequest& request, CWnd* window, CWnd* owner,
 // by the loop). Answers false when no loop runs over it.
 bool EndModalWindow(CWnd* window, int result);
 bool IsModalWindow(const CWnd* window);
-// The owner of a modal window: the parent's top-level window, else the main window.
+// The owner of a modal window (and the parent of the window system's dialogs): the
+// innermost modal window that is shown, else the parent's top-level window, else the main
+// window. The windows below a modal one are disabled; what it opens must not be.
 CWnd* ModalOwner(CWnd* parent);
 
 }  // namespace vqui
