@@ -64,6 +64,7 @@ class ComboClass : public WindowClass, public ListItems {
   int itemHeight = 0;   // entries of a fixed list
   bool focus = false;
   bool sizing = false;
+  bool sorted = false;
   QPointer<ComboPopup> popup;
 
   ~ComboClass() override { ClosePopup(); }
@@ -78,8 +79,8 @@ class ComboClass : public WindowClass, public ListItems {
 
   bool Proc(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (HandleListMessage(
-            *this, kComboMessages, HasStrings(w), (w->GetStyle() & CBS_SORT) != 0, message, wParam, lParam,
-            result, [&](int i) { Measure(w, i); },
+            *this, kComboMessages, HasStrings(w), sorted, message, wParam, lParam, result,
+            [&](int i) { Measure(w, i); },
             [&] {
               hot = cur;
               if (popup) popup->update();
@@ -90,6 +91,8 @@ class ComboClass : public WindowClass, public ListItems {
       case WM_CREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         dropHeight = cs ? std::max(0, cs->cy) : 100;
+        // The creation's own style decides: a subclass may take CBS_SORT out of it.
+        sorted = cs && (cs->style & CBS_SORT);
         Measure(w);
         return false;
       }

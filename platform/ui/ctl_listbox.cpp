@@ -17,6 +17,7 @@ class ListBoxClass : public WindowClass, public ListItems {
  public:
   int top = 0;
   int itemHeight = 0;
+  bool sorted = false;
   bool focus = false;
   bool tracking = false;
   int thumbGrab = -1;
@@ -32,8 +33,8 @@ class ListBoxClass : public WindowClass, public ListItems {
 
   bool Proc(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (HandleListMessage(
-            *this, kListBoxMessages, HasStrings(w), (w->GetStyle() & LBS_SORT) != 0, message, wParam, lParam,
-            result, [&](int i) { MeasureEntry(w, i); },
+            *this, kListBoxMessages, HasStrings(w), sorted, message, wParam, lParam, result,
+            [&](int i) { MeasureEntry(w, i); },
             [&] {
               if (cur >= 0) EnsureVisible(w, cur);
               ClampTop(w);
@@ -41,7 +42,13 @@ class ListBoxClass : public WindowClass, public ListItems {
             }))
       return true;
     switch (message) {
-      case WM_CREATE: Measure(w); return false;
+      case WM_CREATE: {
+        // The creation's own style decides: a subclass may take LBS_SORT out of it.
+        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        sorted = cs && (cs->style & LBS_SORT);
+        Measure(w);
+        return false;
+      }
       case WM_SETFONT:
         *result = BaseWindowProc(w, message, wParam, lParam);
         if (!OwnerDraw(w)) Measure(w);

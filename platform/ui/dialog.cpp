@@ -118,6 +118,7 @@ ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
 ON_WM_CLOSE()
+ON_WM_SHOWWINDOW()
 ON_WM_ERASEBKGND()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
@@ -250,6 +251,12 @@ void CDialog::OnClose() {
   if (cancel && !cancel->IsWindowEnabled()) return;
   SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
               reinterpret_cast<LPARAM>(cancel ? cancel->m_hWnd : nullptr));
+}
+
+void CDialog::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CWnd::OnShowWindow(bShow, nStatus);
+  // A modal dialog that hid itself for a nested one takes the keyboard again when it shows.
+  if (bShow && m_bModal && vqui::IsModalWindow(this)) SetActiveWindow();
 }
 
 BOOL CDialog::OnEraseBkgnd(CDC* pDC) { return vqui::EraseDialogBackground(this, pDC); }

@@ -300,6 +300,38 @@ TEST_F(ControlsTest, AnEditTakesLinesLimitsUndoAndItsMenu) {
   digits.DestroyWindow();
 }
 
+// Keeps its entries in the order they are added, as the fixed lists of the panels do.
+class UnsortedCombo : public CComboBox {
+ public:
+  int OnCreate(LPCREATESTRUCT lpcs) {
+    lpcs->style &= ~CBS_SORT;
+    return CComboBox::OnCreate(lpcs) == -1 ? -1 : 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(UnsortedCombo, CComboBox)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(ControlsTest, ASortedListSortsUnlessItsCreationTookTheStyleOut) {
+  CComboBox sorted;
+  UnsortedCombo unsorted;
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT;
+  ASSERT_TRUE(sorted.Create(style, CRect(10, 300, 100, 400), &panel, 220));
+  ASSERT_TRUE(unsorted.Create(style, CRect(110, 300, 200, 400), &panel, 221));
+  for (CComboBox* c : {static_cast<CComboBox*>(&sorted), static_cast<CComboBox*>(&unsorted)})
+    for (const char* s : {"Off", "wide", "Narrow"}) c->AddString(s);
+  std::string first, last;
+  sorted.GetLBText(0, first);
+  sorted.GetLBText(2, last);
+  EXPECT_EQ(first + "," + last, "Narrow,wide") << "without regard to case";
+  unsorted.GetLBText(0, first);
+  unsorted.GetLBText(2, last);
+  EXPECT_EQ(first + "," + last, "Off,Narrow");
+  sorted.DestroyWindow();
+  unsorted.DestroyWindow();
+}
+
 // ---- reflection ------------------------------------------------------------------------------
 
 class ConsumingEdit : public CEdit {
