@@ -284,6 +284,20 @@ TEST_F(DialogTest, TheOwnerWaitsDisabledAndWhatTheDialogOpensCanBeUsed) {
   frame->DestroyWindow();
 }
 
+TEST_F(DialogTest, AModelessDialogRunsBesideTheProgramAndHidesOnOk) {
+  SettingsDlg dlg;
+  ASSERT_TRUE(dlg.Create(kSettingsId));
+  EXPECT_EQ(dlg.GetDlgItemText(kGain), "0.333333333333333") << "initialised as a modal one is";
+  EXPECT_EQ(static_cast<CComboBox*>(dlg.GetDlgItem(kChoice))->GetCount(), 3);
+  dlg.ShowWindow(SW_SHOW);
+  vqui::SetItemText(&dlg, kCount, "64");
+  vqui::PressKey(VK_RETURN);
+  EXPECT_EQ(dlg.count, 64);
+  EXPECT_FALSE(dlg.IsWindowVisible()) << "OK ends a modeless dialog by hiding it";
+  EXPECT_NE(dlg.m_hWnd, nullptr);
+  dlg.DestroyWindow();
+}
+
 TEST_F(DialogTest, AMissingTemplateAnswersMinusOneWithoutAModal) {
   CDialog dlg(4711);
   EXPECT_EQ(dlg.DoModal(), -1);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/dlgdriver.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/ui.h"
 #include "platform/win/module.h"
 #include "resources/ids_dialogs.h"
 #include "shell/VQConfirmDlg.h"
 #include "shell/VQInfoDlg.h"
 #include "tests/platform_ui/support_ui.h"
+#include "tests/support/artefacts.h"
 
 namespace {
 
@@ -90,6 +92,7 @@ TEST_F(SmallDialogTest, TheConfirmationKeepsTheCheckBoxAfterCancel) {
     run.When([&] { return dlg.IsWindowVisible() != 0; },
              [&] {
                EXPECT_EQ(dlg.GetDlgItemText(IDC_CONFIRM_TEXT), "Start the focus run?");
+               vqui::SaveWindowPng(&dlg, vqtest::ArtefactPath("ConfirmDialog", "Question", "png"));
                vqui::ClickItem(&dlg, IDC_CONFIRM_CHECK);
                vqui::ClickItem(&dlg, IDCANCEL);
              });
