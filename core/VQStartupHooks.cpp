@@ -62,8 +62,9 @@ void AccessoryRange(const VQSystem& system, double& minNm, double& maxNm) {
   maxNm = std::min(lensMax, detMax);
 }
 
-WavelengthDialogRequest MakeWavelengthRequest(const VQSystem& system, double wavelength) {
+WavelengthDialogRequest MakeWavelengthRequest(VQSystem& system, double wavelength) {
   WavelengthDialogRequest r;
+  r.system = &system;
   int type = 0;
   double unused = 0.0;
   system.GetHeadInfo(r.headName, type, r.headSerial);

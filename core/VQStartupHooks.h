@@ -32,6 +32,7 @@ struct InfoDialogRequest {
 
 // What the wavelength dialog is filled with.
 struct WavelengthDialogRequest {
+  VQSystem* system = nullptr;  // the data set whose device the dialog sets the wavelength on
   std::string headName, headSerial;
   std::string lensName, lensSerial;
   std::string detectorName, detectorSerial;
@@ -88,6 +89,6 @@ void AccessoryRange(const VQSystem& system, double& minNm, double& maxNm);
 
 // The wavelength dialog filled from the data set's head, lens and detector, its range and
 // the given wavelength; the live reading is on for a doublet (even lens type).
-WavelengthDialogRequest MakeWavelengthRequest(const VQSystem& system, double wavelength);
+WavelengthDialogRequest MakeWavelengthRequest(VQSystem& system, double wavelength);
 
 }  // namespace vqcore

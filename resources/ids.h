@@ -1,6 +1,7 @@
 // All resource ids that the program refers to. Each family lives in its own ids_*.h.
 #pragma once
 
+#include "resources/ids_accessories.h"
 #include "resources/ids_commands.h"
 #include "resources/ids_dialogs.h"
 #include "resources/ids_draw.h"

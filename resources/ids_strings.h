@@ -79,6 +79,8 @@ constexpr unsigned IDS_RESETTING = 10075;            // information dialog, 15 s
 constexpr unsigned IDS_WRITE_AXIS_OFFSETS = 10076;   // OK/Cancel: write the axis offsets into the head
 constexpr unsigned IDS_WAVELENGTH_NOT_ACCEPTED = 10090;  // information: the head refused the wavelength
 constexpr unsigned IDS_HARDWARE_INIT_FAILED = 10091;     // stop: the head did not initialise
+constexpr unsigned IDS_WAVELENGTH_SET_FAILED = 10092;    // the wavelength dialog's live reading: not set
+constexpr unsigned IDS_SETUP_FILE_BAD = 10093;           // warning: a setup file refused, %s says why
 
 // ---- Captions of sheets and wizards --------------------------------------------------------
 constexpr unsigned IDS_CAPTION_FIND_PINHOLE = 10203;

@@ -131,6 +131,9 @@ constexpr VQResString kStrings[] = {
     {IDS_HARDWARE_INIT_FAILED,
      "The scan head could not be initialized: it did not answer, or its memory could not be read.\n\n"
      "The program goes on without the instrument; saved files can still be opened."},
+    {IDS_WAVELENGTH_SET_FAILED, "Failed"},
+    {IDS_SETUP_FILE_BAD,
+     "The setup file cannot be loaded: %s.\n\nNothing was written into the scan head."},
 
     // Captions.
     {IDS_CAPTION_FIND_PINHOLE, "Find Pinhole"},
