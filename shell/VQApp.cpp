@@ -122,6 +122,8 @@ BOOL VQApp::InitInstance() {
   if (!ProcessShellCommand(commandLine) || !m_pMainWnd) return FALSE;
   m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
   m_pMainWnd->UpdateWindow();
+  // On the screen before the hardware start-up holds the thread.
+  vqui::FlushWindowToScreen(m_pMainWnd->m_hWnd);
   return FinishStartup();
 }
 

@@ -114,6 +114,11 @@ class VQViewManager : public CCmdTarget {
   int OpenDataFile(const std::string& path);
   BOOL OnOpenRecentFile(UINT nID);
   void OnSelectOpenFile(UINT nID);
+  // Records an opened file with its own data set (owned from now on) under the next file
+  // mode; answers the mode, or -1 (nothing taken) when ten files are open already.
+  int AddOpenFile(const std::string& path, VQSystem* system);
+  // The three views of a file type for a file mode (none for a type without views).
+  void AddFileViews(int mode, int fileType);
   // The opened files at the end of the popup that holds ID_DATA_CLOSE.
   void BuildOpenFileMenu(CMenu* pPopup);
   void OnFileSave();

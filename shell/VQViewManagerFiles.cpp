@@ -12,6 +12,7 @@
 #include "platform/ui/doctempl.h"
 #include "platform/ui/menu.h"
 #include "resources/ids.h"
+#include "shell/VQMainFrame.h"
 #include "shell/VQViewManager.h"
 
 namespace {
@@ -40,6 +41,24 @@ int VQViewManager::OpenDataFile(const std::string& path) {
   }
   ShowNotAvailable("Opening data files");
   return 0;
+}
+
+int VQViewManager::AddOpenFile(const std::string& path, VQSystem* system) {
+  if (GetOpenFileCount() >= kMaxOpenFiles) return -1;
+  auto* record = new VQOpenFileRecord;
+  record->m_nMode = s_nNextFileMode++;
+  record->m_pSystem = system;
+  record->m_strPath = path;
+  m_files.push_back(record);
+  return record->m_nMode;
+}
+
+void VQViewManager::AddFileViews(int mode, int fileType) {
+  if (!m_pMainFrame) return;
+  for (int pane = 0; pane < VQPANE_COUNT; ++pane)
+    AddView(mode, pane, ViewClass(FileViewClassName(fileType, pane)),
+            pane == VQPANE_PLOT ? static_cast<CWnd*>(&m_pMainFrame->m_wndOuterSplitter)
+                                : static_cast<CWnd*>(&m_pMainFrame->m_wndInnerSplitter));
 }
 
 BOOL VQViewManager::OnOpenRecentFile(UINT nID) {

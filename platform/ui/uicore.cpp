@@ -364,6 +364,9 @@ int RunMainLoop() {
     return g_quitCode;
   }
   ++g_mainLoopDepth;
+  // The first time the loop runs dry the control bars are brought up to date, as after
+  // any message.
+  ArmIdle();
   const int code = QApplication::exec();
   --g_mainLoopDepth;
   g_quitPending = false;
