@@ -56,21 +56,15 @@ class ComboPopup : public QWidget {
   bool pressedInside_ = false;
 };
 
-class ComboClass : public WindowClass {
+class ComboClass : public WindowClass, public ListItems {
  public:
-  struct Item {
-    std::string text;
-    DWORD_PTR data = 0;
-    int height = 0;
-  };
-  std::vector<Item> items;
-  int cur = -1;
   int hot = -1;  // the entry marked in the opened list
   int dropHeight = 100;
   int fieldHeight = 0;  // the selection field, without the frame
   int itemHeight = 0;   // entries of a fixed list
   bool focus = false;
   bool sizing = false;
+  bool sorted = false;
   QPointer<ComboPopup> popup;
 
   ~ComboClass() override { ClosePopup(); }
@@ -84,10 +78,21 @@ class ComboClass : public WindowClass {
   int HeightOf(int i) const { return items[i].height > 0 ? items[i].height : itemHeight; }
 
   bool Proc(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (HandleListMessage(
+            *this, kComboMessages, HasStrings(w), sorted, message, wParam, lParam, result,
+            [&](int i) { Measure(w, i); },
+            [&] {
+              hot = cur;
+              if (popup) popup->update();
+              w->Invalidate();
+            }))
+      return true;
     switch (message) {
       case WM_CREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         dropHeight = cs ? std::max(0, cs->cy) : 100;
+        // The creation's own style decides: a subclass may take CBS_SORT out of it.
+        sorted = cs && (cs->style & CBS_SORT);
         Measure(w);
         return false;
       }
@@ -137,36 +142,10 @@ class ComboClass : public WindowClass {
       case WM_CHAR: {
         const unsigned char ch = static_cast<unsigned char>(wParam & 0xFF);
         if (ch < 0x20 || !HasStrings(w) || items.empty()) return true;
-        const int found = Find(w, cur, std::string(1, static_cast<char>(ch)), false);
+        const int found = Find(cur, std::string(1, static_cast<char>(ch)), false);
         if (found >= 0) Choose(w, found);
         return true;
       }
-      case CB_ADDSTRING: *result = Insert(w, -1, lParam, true); return true;
-      case CB_INSERTSTRING:
-        *result = Insert(w, static_cast<int>(static_cast<intptr_t>(wParam)), lParam, false);
-        return true;
-      case CB_DELETESTRING: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= static_cast<int>(items.size())) {
-          *result = CB_ERR;
-          return true;
-        }
-        items.erase(items.begin() + i);
-        if (cur == i) cur = -1;
-        else if (cur > i) --cur;
-        w->Invalidate();
-        *result = static_cast<LRESULT>(items.size());
-        return true;
-      }
-      case CB_RESETCONTENT:
-        items.clear();
-        cur = hot = -1;
-        if (popup) popup->update();
-        w->Invalidate();
-        *result = CB_OKAY;
-        return true;
-      case CB_GETCOUNT: *result = static_cast<LRESULT>(items.size()); return true;
-      case CB_GETCURSEL: *result = cur; return true;
       case CB_SETCURSEL: {
         const int i = static_cast<int>(static_cast<intptr_t>(wParam));
         cur = (i >= 0 && i < static_cast<int>(items.size())) ? i : -1;
@@ -174,61 +153,6 @@ class ComboClass : public WindowClass {
         if (popup) popup->update();
         w->Invalidate();
         *result = (i >= 0 && cur == -1) ? CB_ERR : cur;
-        return true;
-      }
-      case CB_GETLBTEXT: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= static_cast<int>(items.size())) {
-          *result = CB_ERR;
-        } else if (!HasStrings(w)) {
-          if (lParam) *reinterpret_cast<DWORD_PTR*>(lParam) = items[i].data;
-          *result = sizeof(DWORD_PTR);
-        } else {
-          *result = ctl::CopyText(items[i].text, reinterpret_cast<char*>(lParam),
-                                  static_cast<int>(items[i].text.size()) + 1);
-        }
-        return true;
-      }
-      case CB_GETLBTEXTLEN: {
-        const int i = static_cast<int>(wParam);
-        *result = (i < 0 || i >= static_cast<int>(items.size())) ? CB_ERR
-                  : HasStrings(w)                                ? static_cast<LRESULT>(items[i].text.size())
-                                                                 : static_cast<LRESULT>(sizeof(DWORD_PTR));
-        return true;
-      }
-      case CB_FINDSTRING:
-      case CB_FINDSTRINGEXACT:
-      case CB_SELECTSTRING: {
-        const int start = static_cast<int>(static_cast<intptr_t>(wParam));
-        int found = -1;
-        if (HasStrings(w)) {
-          found =
-              Find(w, start, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", message == CB_FINDSTRINGEXACT);
-        } else {
-          for (size_t k = 0; k < items.size() && found < 0; ++k)
-            if (items[k].data == static_cast<DWORD_PTR>(lParam)) found = static_cast<int>(k);
-        }
-        if (message == CB_SELECTSTRING && found >= 0) {
-          cur = hot = found;
-          w->Invalidate();
-        }
-        *result = found >= 0 ? found : CB_ERR;
-        return true;
-      }
-      case CB_GETITEMDATA: {
-        const int i = static_cast<int>(wParam);
-        *result =
-            (i < 0 || i >= static_cast<int>(items.size())) ? CB_ERR : static_cast<LRESULT>(items[i].data);
-        return true;
-      }
-      case CB_SETITEMDATA: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= static_cast<int>(items.size())) {
-          *result = CB_ERR;
-          return true;
-        }
-        items[i].data = static_cast<DWORD_PTR>(lParam);
-        *result = CB_OKAY;
         return true;
       }
       case CB_SETITEMHEIGHT: {
@@ -279,7 +203,7 @@ class ComboClass : public WindowClass {
         return true;
       }
       case WM_SETTEXT: {
-        const int found = Find(w, -1, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", true);
+        const int found = HasStrings(w) ? Find(-1, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", true) : -1;
         if (found >= 0) {
           cur = found;
           w->Invalidate();
@@ -426,44 +350,17 @@ class ComboClass : public WindowClass {
 
   // ---- entries -------------------------------------------------------------------------
 
-  int Find(CWnd* w, int startAfter, const std::string& s, bool exact) const {
-    const int n = static_cast<int>(items.size());
-    if (n == 0 || !HasStrings(w)) return -1;
-    const int start = (startAfter < 0 || startAfter >= n) ? 0 : startAfter + 1;
-    for (int k = 0; k < n; ++k) {
-      const int i = (start + k) % n;
-      if (exact ? ctl::CompareNoCase(items[i].text, s) == 0 : ctl::StartsWithNoCase(items[i].text, s))
-        return i;
-    }
-    return -1;
-  }
-
-  int Insert(CWnd* w, int index, LPARAM lParam, bool sorted) {
-    Item item;
-    if (HasStrings(w)) item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-    else item.data = static_cast<DWORD_PTR>(lParam);
-    const int n = static_cast<int>(items.size());
-    if (sorted && (w->GetStyle() & CBS_SORT) && HasStrings(w)) {
-      index = 0;
-      while (index < n && ctl::CompareNoCase(items[index].text, item.text) <= 0) ++index;
-    } else if (index < 0 || index > n) {
-      if (index > n) return CB_ERR;
-      index = n;
-    }
-    items.insert(items.begin() + index, item);
-    if (cur >= index) ++cur;
-    if (Variable(w)) {
-      MEASUREITEMSTRUCT mi{ODT_COMBOBOX,
-                           static_cast<UINT>(w->GetDlgCtrlID()),
-                           static_cast<UINT>(index),
-                           0,
-                           static_cast<UINT>(itemHeight),
-                           items[index].data};
-      AskMeasure(w, mi);
-      items[index].height = static_cast<int>(mi.itemHeight);
-    }
-    if (popup) popup->update();
-    return index;
+  // A variable owner-drawn list asks for the height of each entry that comes in.
+  void Measure(CWnd* w, int index) {
+    if (!Variable(w) || !Valid(index)) return;
+    MEASUREITEMSTRUCT mi{ODT_COMBOBOX,
+                         static_cast<UINT>(w->GetDlgCtrlID()),
+                         static_cast<UINT>(index),
+                         0,
+                         static_cast<UINT>(itemHeight),
+                         items[index].data};
+    AskMeasure(w, mi);
+    if (Valid(index)) items[index].height = static_cast<int>(mi.itemHeight);
   }
 
   void AskMeasure(CWnd* w, MEASUREITEMSTRUCT& mi) {
@@ -749,15 +646,7 @@ int CComboBox::GetLBText(int nIndex, LPSTR s) const {
   return static_cast<int>(VQ_SEND(CB_GETLBTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(s)));
 }
 void CComboBox::GetLBText(int nIndex, std::string& rString) const {
-  const int n = GetLBTextLen(nIndex);
-  if (n < 0) {
-    rString.clear();
-    return;
-  }
-  std::string buffer(static_cast<size_t>(n) + 1, '\0');
-  const int got = GetLBText(nIndex, &buffer[0]);
-  buffer.resize(static_cast<size_t>(std::max(0, got)));
-  rString = buffer;
+  rString = vqui::ListEntryText(this, CB_GETLBTEXTLEN, CB_GETLBTEXT, nIndex);
 }
 int CComboBox::GetLBTextLen(int nIndex) const {
   return static_cast<int>(VQ_SEND(CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex), 0));

@@ -146,6 +146,19 @@ int VScroll::HitTest(POINT p) const {
   return p.y < t.top ? -2 : 2;
 }
 
+bool VScroll::Press(CWnd* w, POINT p, int* grab, int* next) const {
+  const int hit = HitTest(p);
+  if (hit == 0) return false;
+  if (hit == 3) {
+    if (grab) *grab = p.y - Thumb().top;
+    w->SetCapture();
+    return true;
+  }
+  if (next)
+    *next = pos + (hit == -1 ? -1 : hit == 1 ? 1 : (hit < 0 ? -std::max(1, page) : std::max(1, page)));
+  return true;
+}
+
 int VScroll::PosForThumb(int y, int grabY) const {
   const CRect up = UpArrow(), down = DownArrow(), t = Thumb();
   const int room = (down.top - up.bottom) - t.Height();

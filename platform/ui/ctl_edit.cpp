@@ -280,8 +280,14 @@ class EditClass : public WindowClass {
       int start = i;
       if (wrap) {
         while (start < end && m.Width(text, start, end) > width) {
-          int fit = start + 1;
-          while (fit < end && m.Width(text, start, fit + 1) <= width) ++fit;
+          // The most characters that fit (at least one), found by halving.
+          int lo = start + 1, hi = end;
+          while (lo < hi) {
+            const int mid = lo + (hi - lo + 1) / 2;
+            if (m.Width(text, start, mid) <= width) lo = mid;
+            else hi = mid - 1;
+          }
+          const int fit = lo;
           int cut = fit;
           for (int k = fit; k > start; --k)
             if (text[k - 1] == ' ' || text[k - 1] == '\t') {
@@ -336,15 +342,19 @@ class EditClass : public WindowClass {
     const Line& l = lines[k];
     const std::string shown = Shown(w);
     const int base = area.left + AlignOffset(w, m, l) - (Multi(w) ? 0 : scrollX);
-    int best = l.start, bestDist = 1 << 30;
-    for (int i = l.start; i <= l.end; ++i) {
-      const int d = std::abs(base + m.Width(shown, l.start, i) - p.x);
-      if (d < bestDist) {
-        bestDist = d;
-        best = i;
-      }
+    // The last boundary left of the point (widths grow along the line), or the next one
+    // when that is nearer.
+    int lo = l.start, hi = l.end;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo + 1) / 2;
+      if (base + m.Width(shown, l.start, mid) <= p.x) lo = mid;
+      else hi = mid - 1;
     }
-    return best;
+    if (lo < l.end) {
+      const int left = base + m.Width(shown, l.start, lo), right = base + m.Width(shown, l.start, lo + 1);
+      if (std::abs(right - p.x) < std::abs(p.x - left)) ++lo;
+    }
+    return lo;
   }
 
   void ScrollToCaret(CWnd* w) {
@@ -618,14 +628,9 @@ class EditClass : public WindowClass {
     }
     if (WantsBar(w)) {
       UpdateBar(w);
-      const int hit = vs.HitTest(p);
-      if (hit == 3) {
-        thumbGrab = p.y - vs.Thumb().top;
-        w->SetCapture();
-        return;
-      }
-      if (hit != 0) {
-        ScrollLines(w, hit == -1 ? -1 : hit == 1 ? 1 : (hit < 0 ? -VisibleLines(w) : VisibleLines(w)));
+      int next = firstLine;
+      if (vs.Press(w, p, &thumbGrab, &next)) {
+        ScrollLines(w, next - firstLine);
         return;
       }
     }

@@ -13,17 +13,11 @@ IMPLEMENT_DYNAMIC(CListBox, CWnd)
 namespace vqui {
 namespace {
 
-class ListBoxClass : public WindowClass {
+class ListBoxClass : public WindowClass, public ListItems {
  public:
-  struct Item {
-    std::string text;
-    DWORD_PTR data = 0;
-    int height = 0;
-  };
-  std::vector<Item> items;
-  int cur = -1;
   int top = 0;
   int itemHeight = 0;
+  bool sorted = false;
   bool focus = false;
   bool tracking = false;
   int thumbGrab = -1;
@@ -36,11 +30,25 @@ class ListBoxClass : public WindowClass {
   static bool HasStrings(const CWnd* w) { return !OwnerDraw(w) || (w->GetStyle() & LBS_HASSTRINGS); }
   static bool Notifies(const CWnd* w) { return (w->GetStyle() & LBS_NOTIFY) != 0; }
   int HeightOf(int i) const { return (items[i].height > 0) ? items[i].height : itemHeight; }
-  int Count() const { return static_cast<int>(items.size()); }
 
   bool Proc(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (HandleListMessage(
+            *this, kListBoxMessages, HasStrings(w), sorted, message, wParam, lParam, result,
+            [&](int i) { MeasureEntry(w, i); },
+            [&] {
+              if (cur >= 0) EnsureVisible(w, cur);
+              ClampTop(w);
+              w->Invalidate();
+            }))
+      return true;
     switch (message) {
-      case WM_CREATE: Measure(w); return false;
+      case WM_CREATE: {
+        // The creation's own style decides: a subclass may take LBS_SORT out of it.
+        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        sorted = cs && (cs->style & LBS_SORT);
+        Measure(w);
+        return false;
+      }
       case WM_SETFONT:
         *result = BaseWindowProc(w, message, wParam, lParam);
         if (!OwnerDraw(w)) Measure(w);
@@ -86,32 +94,6 @@ class ListBoxClass : public WindowClass {
         }
         return true;
       }
-      case LB_ADDSTRING: *result = Insert(w, -1, lParam, true); return true;
-      case LB_INSERTSTRING:
-        *result = Insert(w, static_cast<int>(static_cast<intptr_t>(wParam)), lParam, false);
-        return true;
-      case LB_DELETESTRING: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= Count()) {
-          *result = LB_ERR;
-          return true;
-        }
-        items.erase(items.begin() + i);
-        if (cur == i) cur = -1;
-        else if (cur > i) --cur;
-        ClampTop(w);
-        w->Invalidate();
-        *result = Count();
-        return true;
-      }
-      case LB_RESETCONTENT:
-        items.clear();
-        cur = -1;
-        top = 0;
-        w->Invalidate();
-        return true;
-      case LB_GETCOUNT: *result = Count(); return true;
-      case LB_GETCURSEL: *result = cur; return true;
       case LB_GETSEL: {
         const int i = static_cast<int>(wParam);
         *result = (i < 0 || i >= Count()) ? LB_ERR : (i == cur ? 1 : 0);
@@ -123,41 +105,6 @@ class ListBoxClass : public WindowClass {
         if (cur >= 0) EnsureVisible(w, cur);
         w->Invalidate();
         *result = (i >= 0 && cur < 0) ? LB_ERR : cur;
-        return true;
-      }
-      case LB_GETTEXT: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= Count()) {
-          *result = LB_ERR;
-        } else if (!HasStrings(w)) {
-          if (lParam) *reinterpret_cast<DWORD_PTR*>(lParam) = items[i].data;
-          *result = sizeof(DWORD_PTR);
-        } else {
-          *result = ctl::CopyText(items[i].text, reinterpret_cast<char*>(lParam),
-                                  static_cast<int>(items[i].text.size()) + 1);
-        }
-        return true;
-      }
-      case LB_GETTEXTLEN: {
-        const int i = static_cast<int>(wParam);
-        *result = (i < 0 || i >= Count()) ? LB_ERR
-                  : HasStrings(w)         ? static_cast<LRESULT>(items[i].text.size())
-                                          : static_cast<LRESULT>(sizeof(DWORD_PTR));
-        return true;
-      }
-      case LB_GETITEMDATA: {
-        const int i = static_cast<int>(wParam);
-        *result = (i < 0 || i >= Count()) ? LB_ERR : static_cast<LRESULT>(items[i].data);
-        return true;
-      }
-      case LB_SETITEMDATA: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= Count()) {
-          *result = LB_ERR;
-          return true;
-        }
-        items[i].data = static_cast<DWORD_PTR>(lParam);
-        *result = LB_OKAY;
         return true;
       }
       case LB_SETITEMHEIGHT: {
@@ -184,25 +131,6 @@ class ListBoxClass : public WindowClass {
       case LB_GETITEMHEIGHT: {
         const int i = static_cast<int>(wParam);
         *result = (Variable(w) && i >= 0 && i < Count()) ? HeightOf(i) : itemHeight;
-        return true;
-      }
-      case LB_FINDSTRING:
-      case LB_FINDSTRINGEXACT:
-      case LB_SELECTSTRING: {
-        const int start = static_cast<int>(static_cast<intptr_t>(wParam));
-        int found = -1;
-        if (HasStrings(w)) {
-          found = Find(start, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", message == LB_FINDSTRINGEXACT);
-        } else {
-          for (int k = 0; k < Count() && found < 0; ++k)
-            if (items[k].data == static_cast<DWORD_PTR>(lParam)) found = k;
-        }
-        if (message == LB_SELECTSTRING && found >= 0) {
-          cur = found;
-          EnsureVisible(w, cur);
-          w->Invalidate();
-        }
-        *result = found >= 0 ? found : LB_ERR;
         return true;
       }
       case LB_GETTOPINDEX: *result = top; return true;
@@ -335,18 +263,6 @@ class ListBoxClass : public WindowClass {
     ClampTop(w);
   }
 
-  int Find(int startAfter, const std::string& s, bool exact) const {
-    const int n = Count();
-    if (n == 0) return -1;
-    const int start = (startAfter < 0 || startAfter >= n) ? 0 : startAfter + 1;
-    for (int k = 0; k < n; ++k) {
-      const int i = (start + k) % n;
-      if (exact ? ctl::CompareNoCase(items[i].text, s) == 0 : ctl::StartsWithNoCase(items[i].text, s))
-        return i;
-    }
-    return -1;
-  }
-
   void UserSelect(CWnd* w, int i) {
     if (w->GetStyle() & LBS_NOSEL) return;
     if (i < 0 || i >= Count()) return;
@@ -357,33 +273,17 @@ class ListBoxClass : public WindowClass {
     if (Notifies(w)) NotifyParent(w, LBN_SELCHANGE);
   }
 
-  int Insert(CWnd* w, int index, LPARAM lParam, bool sorted) {
-    Item item;
-    if (HasStrings(w)) item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-    else item.data = static_cast<DWORD_PTR>(lParam);
-    const int n = Count();
-    if (sorted && (w->GetStyle() & LBS_SORT) && HasStrings(w)) {
-      index = 0;
-      while (index < n && ctl::CompareNoCase(items[index].text, item.text) <= 0) ++index;
-    } else if (index < 0) {
-      index = n;
-    } else if (index > n) {
-      return LB_ERR;
-    }
-    items.insert(items.begin() + index, item);
-    if (cur >= index) ++cur;
-    if (Variable(w)) {
-      MEASUREITEMSTRUCT mi{ODT_LISTBOX, static_cast<UINT>(w->GetDlgCtrlID()), static_cast<UINT>(index),
-                           0,           static_cast<UINT>(itemHeight),        items[index].data};
-      HWND self = w->m_hWnd;
-      if (CWnd* parent = w->GetParent())
-        parent->SendMessage(WM_MEASUREITEM, static_cast<WPARAM>(w->GetDlgCtrlID()),
-                            reinterpret_cast<LPARAM>(&mi));
-      if (!CWnd::FromHandle(self) || index >= Count()) return index;
+  // A variable owner-drawn list asks for the height of each entry that comes in.
+  void MeasureEntry(CWnd* w, int index) {
+    if (!Variable(w) || !Valid(index)) return;
+    MEASUREITEMSTRUCT mi{ODT_LISTBOX, static_cast<UINT>(w->GetDlgCtrlID()), static_cast<UINT>(index),
+                         0,           static_cast<UINT>(itemHeight),        items[index].data};
+    HWND self = w->m_hWnd;
+    if (CWnd* parent = w->GetParent())
+      parent->SendMessage(WM_MEASUREITEM, static_cast<WPARAM>(w->GetDlgCtrlID()),
+                          reinterpret_cast<LPARAM>(&mi));
+    if (CWnd::FromHandle(self) && Valid(index))
       items[index].height = std::max(1, static_cast<int>(mi.itemHeight));
-    }
-    w->Invalidate();
-    return index;
   }
 
   void Measure(CWnd* w) {
@@ -415,15 +315,9 @@ class ListBoxClass : public WindowClass {
     if (!focus) w->SetFocus();
     if (!CWnd::FromHandle(self)) return;
     UpdateBar(w);
-    const int hit = vs.HitTest(p);
-    if (hit == 3) {
-      thumbGrab = p.y - vs.Thumb().top;
-      w->SetCapture();
-      return;
-    }
-    if (hit != 0) {
-      const int page = PageFrom(w, top);
-      Scroll(w, top + (hit == -1 ? -1 : hit == 1 ? 1 : (hit < 0 ? -page : page)));
+    int next = top;
+    if (vs.Press(w, p, &thumbGrab, &next)) {
+      Scroll(w, next);
       return;
     }
     bool outside = true;
@@ -575,15 +469,7 @@ int CListBox::GetText(int nIndex, LPSTR s) const {
   return static_cast<int>(VQ_SEND(LB_GETTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(s)));
 }
 void CListBox::GetText(int nIndex, std::string& rString) const {
-  const int n = GetTextLen(nIndex);
-  if (n < 0) {
-    rString.clear();
-    return;
-  }
-  std::string buffer(static_cast<size_t>(n) + 1, '\0');
-  const int got = GetText(nIndex, &buffer[0]);
-  buffer.resize(static_cast<size_t>(std::max(0, got)));
-  rString = buffer;
+  rString = vqui::ListEntryText(this, LB_GETTEXTLEN, LB_GETTEXT, nIndex);
 }
 int CListBox::GetTextLen(int nIndex) const {
   return static_cast<int>(VQ_SEND(LB_GETTEXTLEN, static_cast<WPARAM>(nIndex), 0));

@@ -334,14 +334,9 @@ class ListViewClass : public WindowClass {
     if (!focus) w->SetFocus();
     if (!CWnd::FromHandle(self)) return;
     UpdateBar(w);
-    const int hit = vs.HitTest(p);
-    if (hit == 3) {
-      thumbGrab = p.y - vs.Thumb().top;
-      w->SetCapture();
-      return;
-    }
-    if (hit != 0) {
-      ScrollTo(w, top + (hit == -1 ? -1 : hit == 1 ? 1 : (hit < 0 ? -PerPage(w) : PerPage(w))));
+    int next = top;
+    if (vs.Press(w, p, &thumbGrab, &next)) {
+      ScrollTo(w, next);
       return;
     }
     const int row = RowAt(w, p);

@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "platform/ui/icon.h"
 #include "platform/ui/private/ctl_impl.h"
 #include "platform/ui/private/uiqt.h"
 #include "platform/ui/wnddc.h"
@@ -26,12 +27,15 @@ class StaticClass : public WindowClass {
         if (!(style & SS_NOTIFY))
           if (QWidget* c = vqui::ClientWidgetOf(w)) c->setAttribute(Qt::WA_TransparentForMouseEvents);
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        if (type == SS_BITMAP && cs && cs->lpszName && cs->lpszName[0] == '#') {
-          const UINT id = static_cast<UINT>(std::strtoul(cs->lpszName + 1, nullptr, 10));
-          if (id && loaded.LoadBitmap(id)) {
-            bitmap = loaded;
-            if (!(style & SS_CENTERIMAGE)) FitToBitmap(w);
-          }
+        const UINT id = cs && cs->lpszName && cs->lpszName[0] == '#'
+                            ? static_cast<UINT>(std::strtoul(cs->lpszName + 1, nullptr, 10))
+                            : 0;
+        if (type == SS_BITMAP && id && loaded.LoadBitmap(id)) {
+          bitmap = loaded;
+          if (!(style & SS_CENTERIMAGE)) FitToImage(w);
+        } else if (type == SS_ICON && id) {
+          icon = LoadIcon(nullptr, MAKEINTRESOURCE(id));
+          if (icon && !(style & SS_CENTERIMAGE)) FitToImage(w);
         }
         return false;
       }
@@ -54,10 +58,11 @@ class StaticClass : public WindowClass {
         if (wParam == IMAGE_BITMAP) {
           old = reinterpret_cast<LRESULT>(bitmap);
           bitmap = reinterpret_cast<HBITMAP>(lParam);
-          if (bitmap && !(style & SS_CENTERIMAGE)) FitToBitmap(w);
+          if (bitmap && !(style & SS_CENTERIMAGE)) FitToImage(w);
         } else if (wParam == IMAGE_ICON) {
           old = reinterpret_cast<LRESULT>(icon);
           icon = reinterpret_cast<HICON>(lParam);
+          if (icon && !(style & SS_CENTERIMAGE)) FitToImage(w);
         }
         w->Invalidate();
         *result = old;
@@ -78,10 +83,17 @@ class StaticClass : public WindowClass {
   }
 
  private:
-  void FitToBitmap(CWnd* w) {
+  // A picture's static takes the picture's size.
+  void FitToImage(CWnd* w) {
+    CSize size(0, 0);
     BITMAP bm{};
-    if (!GetObject(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0) return;
-    w->SetWindowPos(nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if ((w->GetStyle() & SS_TYPEMASK) == SS_BITMAP) {
+      if (bitmap && GetObject(bitmap, sizeof bm, &bm)) size = CSize(bm.bmWidth, bm.bmHeight);
+    } else {
+      size = IconSize(icon);
+    }
+    if (size.cx <= 0 || size.cy <= 0) return;
+    w->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   void Paint(CWnd* w, DWORD type) {
@@ -140,7 +152,7 @@ class StaticClass : public WindowClass {
         break;
       }
       case SS_BITMAP: DrawBitmap(dc, rc, style); break;
-      case SS_ICON: break;  // icons are drawn by the icon stand-in once it offers a call for it
+      case SS_ICON: DrawIcon(dc, rc, style); break;
       default: DrawLabel(w, dc, rc, type, style); break;
     }
     if (style & SS_SUNKEN) dc.Draw3dRect(&rc, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -160,6 +172,14 @@ class StaticClass : public WindowClass {
     }
     dc.BitBlt(x, y, bm.bmWidth, bm.bmHeight, &mem, 0, 0, SRCCOPY);
     mem.SelectObject(old);
+  }
+
+  void DrawIcon(CDC& dc, const CRect& rc, DWORD style) {
+    if (!icon) return;
+    const CSize size = IconSize(icon);
+    const int x = (style & SS_CENTERIMAGE) ? (rc.Width() - size.cx) / 2 : 0;
+    const int y = (style & SS_CENTERIMAGE) ? (rc.Height() - size.cy) / 2 : 0;
+    DrawIconEx(dc.m_hDC, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
   }
 
   void DrawLabel(CWnd* w, CDC& dc, const CRect& rc, DWORD type, DWORD style) {

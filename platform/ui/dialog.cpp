@@ -2,7 +2,9 @@
 
 #include <QEventLoop>
 #include <QWindow>
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/app.h"
 #include "platform/ui/dlgtemplate.h"
@@ -29,9 +31,30 @@ std::unordered_map<const CWnd*, ModalState*>& Modals() {
 
 }  // namespace
 
+// The modal windows that run, the innermost last.
+std::vector<CWnd*>& ModalStack() {
+  static auto* s = new std::vector<CWnd*>;
+  return *s;
+}
+
 CWnd* ModalOwner(CWnd* parent) {
+  // Every window below the innermost shown modal window waits for it: it owns what comes next.
+  const std::vector<CWnd*>& stack = ModalStack();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if ((*it)->m_hWnd && (*it)->IsWindowVisible()) return *it;
   CWnd* top = parent && parent->m_hWnd ? parent->GetTopLevelParent() : AfxGetMainWnd();
   return top && top->m_hWnd ? top : nullptr;
+}
+
+BOOL EraseDialogBackground(CWnd* w, CDC* dc) {
+  if (!w || !dc) return FALSE;
+  CRect rc;
+  w->GetClientRect(&rc);
+  HBRUSH brush = reinterpret_cast<HBRUSH>(
+      w->SendMessage(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w->m_hWnd)));
+  if (brush) dc->FillRect(&rc, CBrush::FromHandle(brush));
+  else dc->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+  return TRUE;
 }
 
 bool IsModalWindow(const CWnd* window) { return Modals().count(window) != 0; }
@@ -52,6 +75,7 @@ int RunModalWindow(const ModalRequest& request, CWnd* window, CWnd* owner,
   return RunModal(request, [&](ModalRun& run) -> int {
     ModalState st;
     Modals()[window] = &st;
+    ModalStack().push_back(window);
     run.SetEnder([window](int r) { EndModalWindow(window, r); });
     HWND ownerHandle = owner ? owner->m_hWnd : nullptr;
     const bool disableOwner = owner && owner->IsWindowEnabled();
@@ -69,6 +93,7 @@ int RunModalWindow(const ModalRequest& request, CWnd* window, CWnd* owner,
       st.loop = nullptr;
     }
     Modals().erase(window);
+    ModalStack().erase(std::remove(ModalStack().begin(), ModalStack().end(), window), ModalStack().end());
     if (CWnd* o = CWnd::FromHandle(ownerHandle)) {
       if (disableOwner) o->EnableWindow(TRUE);
     }
@@ -93,6 +118,7 @@ ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
 ON_WM_CLOSE()
+ON_WM_SHOWWINDOW()
 ON_WM_ERASEBKGND()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
@@ -227,16 +253,13 @@ void CDialog::OnClose() {
               reinterpret_cast<LPARAM>(cancel ? cancel->m_hWnd : nullptr));
 }
 
-BOOL CDialog::OnEraseBkgnd(CDC* pDC) {
-  if (!pDC) return FALSE;
-  CRect rc;
-  GetClientRect(&rc);
-  HBRUSH brush = reinterpret_cast<HBRUSH>(
-      SendMessage(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(pDC), reinterpret_cast<LPARAM>(m_hWnd)));
-  if (brush) pDC->FillRect(&rc, CBrush::FromHandle(brush));
-  else pDC->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
-  return TRUE;
+void CDialog::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CWnd::OnShowWindow(bShow, nStatus);
+  // A modal dialog that hid itself for a nested one takes the keyboard again when it shows.
+  if (bShow && m_bModal && vqui::IsModalWindow(this)) SetActiveWindow();
 }
+
+BOOL CDialog::OnEraseBkgnd(CDC* pDC) { return vqui::EraseDialogBackground(this, pDC); }
 
 HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   if (nCtlColor == CTLCOLOR_DLG && pWnd == this) return GetSysColorBrush(COLOR_BTNFACE);

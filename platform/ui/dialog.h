@@ -57,6 +57,7 @@ class CDialog : public CWnd {
   LRESULT OnSetDefId(WPARAM wParam, LPARAM lParam);
   LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
   void OnClose();
+  void OnShowWindow(BOOL bShow, UINT nStatus);
   BOOL OnEraseBkgnd(CDC* pDC);
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 

@@ -41,16 +41,7 @@ void CFormView::OnInitialUpdate() {
 
 void CFormView::OnDraw(CDC*) {}
 
-BOOL CFormView::OnEraseBkgnd(CDC* pDC) {
-  if (!pDC) return FALSE;
-  CRect rc;
-  GetClientRect(&rc);
-  HBRUSH brush = reinterpret_cast<HBRUSH>(
-      SendMessage(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(pDC), reinterpret_cast<LPARAM>(m_hWnd)));
-  if (brush) pDC->FillRect(&rc, CBrush::FromHandle(brush));
-  else pDC->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
-  return TRUE;
-}
+BOOL CFormView::OnEraseBkgnd(CDC* pDC) { return vqui::EraseDialogBackground(this, pDC); }
 
 void CFormView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
   if (!bActivate) {

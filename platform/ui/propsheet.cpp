@@ -405,32 +405,26 @@ void CPropertySheet::OnClose() {
   OnCancel();
 }
 
+int CPropertySheet::WizardTarget(LRESULT answer, int neighbour) const {
+  if (answer == 0) return neighbour;
+  // A template id names the page to go to.
+  for (int i = 0; i < GetPageCount(); ++i)
+    if (m_pages[i]->m_nIDTemplate == static_cast<UINT>(answer)) return i;
+  return -1;
+}
+
 void CPropertySheet::OnWizBack() {
   CPropertyPage* page = GetPage(m_nActive);
   if (!page) return;
   const LRESULT r = page->OnWizardBack();
-  if (r == -1 || !m_hWnd) return;
-  int target = m_nActive - 1;
-  if (r != 0) {
-    target = -1;
-    for (int i = 0; i < GetPageCount(); ++i)
-      if (m_pages[i]->m_nIDTemplate == static_cast<UINT>(r)) target = i;
-  }
-  Activate(target, true);
+  if (r != -1 && m_hWnd) Activate(WizardTarget(r, m_nActive - 1), true);
 }
 
 void CPropertySheet::OnWizNext() {
   CPropertyPage* page = GetPage(m_nActive);
   if (!page) return;
   const LRESULT r = page->OnWizardNext();
-  if (r == -1 || !m_hWnd) return;
-  int target = m_nActive + 1;
-  if (r != 0) {
-    target = -1;
-    for (int i = 0; i < GetPageCount(); ++i)
-      if (m_pages[i]->m_nIDTemplate == static_cast<UINT>(r)) target = i;
-  }
-  Activate(target, true);
+  if (r != -1 && m_hWnd) Activate(WizardTarget(r, m_nActive + 1), true);
 }
 
 void CPropertySheet::OnWizFinish() {

@@ -145,6 +145,8 @@ class CPropertySheet : public CWnd {
  private:
   friend class CPropertyPage;
   bool Activate(int index, bool leave);
+  // The page a wizard's Back or Next goes to: the neighbour for 0, the page of a template id.
+  int WizardTarget(LRESULT answer, int neighbour) const;
   bool CreatePage(CPropertyPage* page);
   bool ApplyAll();
   void PageModified();

@@ -39,8 +39,8 @@ TEST_F(FileDialogTest, TheFrameworksFilterTextAndPatterns) {
     const char* patterns;
     bool matches;
   } cases[] = {
-      {"run.frd", "*.frd", true},   {"RUN.FRD", "*.frd", true},  {"run.frd.bak", "*.frd", false},
-      {"notes", "*.*", true},       {"a.std", "*.frd;*.std", true}, {"a.txt", "*.frd; *.std", false},
+      {"run.frd", "*.frd", true},     {"RUN.FRD", "*.frd", true},       {"run.frd.bak", "*.frd", false},
+      {"notes", "*.*", true},         {"a.std", "*.frd;*.std", true},   {"a.txt", "*.frd; *.std", false},
       {"run1.frd", "run?.frd", true}, {"run12.frd", "run?.frd", false},
   };
   for (const Match& m : cases) EXPECT_EQ(vqui::MatchesFilePatterns(m.name, m.patterns), m.matches) << m.name;
@@ -79,8 +79,9 @@ TEST_F(FileDialogTest, AMultipleChoiceComesInTheBufferOrFailsWhenItDoesNotFit) {
   {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, kFilter);
     vqtest::ScriptedModals modals;
-    modals.Run(vqui::ModalKind::FileDialog,
-               [&](vqui::ModalRun&) { vqui::ChooseInFileDialog({folder + "one.frd", folder + "TWO.FRD"}); });
+    modals.Run(vqui::ModalKind::FileDialog, [&](vqui::ModalRun&) {
+      vqui::ChooseInFileDialog({folder + "one.frd", folder + "TWO.FRD"});
+    });
     ASSERT_EQ(dlg.DoModal(), IDOK);
     std::vector<std::string> paths;
     for (POSITION pos = dlg.GetStartPosition(); pos;) paths.push_back(dlg.GetNextPathName(pos));
@@ -163,7 +164,8 @@ TEST_F(FileDialogTest, TheOldStyleListsTheFoldersAboveAndBelowAndOpensOne) {
   EXPECT_EQ(folders, (std::vector<std::string>{pad + "Data@" + std::to_string(depth),
                                                pad + "  Archive@" + std::to_string(depth + 1),
                                                pad + "  Runs@" + std::to_string(depth + 1)}));
-  EXPECT_EQ(files, (std::vector<std::string>{"one.frd", "TWO.FRD"})) << "the first filter, without regard to case";
+  EXPECT_EQ(files, (std::vector<std::string>{"one.frd", "TWO.FRD"}))
+      << "the first filter, without regard to case";
   EXPECT_EQ(afterOpen, std::vector<std::string>{folder + "Runs/"});
   EXPECT_EQ(dlg.GetPathName(), folder + "one.frd");
 }

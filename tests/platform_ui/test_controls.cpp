@@ -250,6 +250,88 @@ TEST_F(ControlsTest, MovingTheSelectionReportsTheOldRowFirst) {
   EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
 }
 
+TEST_F(ControlsTest, AnEditTakesLinesLimitsUndoAndItsMenu) {
+  vqtest::Watchdog dog(30, "edit");
+  CEdit notes;
+  ASSERT_TRUE(notes.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL,
+                           CRect(10, 260, 90, 390), &panel, 210));
+  notes.SetFocus();
+  vqui::TypeText("ab");
+  vqui::PressKey(VK_RETURN);
+  vqui::TypeText("cd");
+  EXPECT_EQ(notes.GetWindowText(), "ab\r\ncd") << "lines end with CR LF";
+  EXPECT_EQ(notes.GetLineCount(), 2);
+  EXPECT_EQ(notes.LineIndex(1), 4);
+  EXPECT_EQ(notes.LineLength(4), 2);
+  vqui::PressKey(VK_UP);
+  vqui::PressKey(VK_HOME);
+  vqui::TypeText("X");
+  EXPECT_EQ(notes.GetWindowText(), "Xab\r\ncd") << "the caret went up a line";
+  EXPECT_TRUE(notes.Undo());
+  EXPECT_EQ(notes.GetWindowText(), "ab\r\ncd");
+  // A long line wraps at the blanks within the edit's width.
+  notes.SetWindowText("alpha beta gamma delta epsilon zeta eta theta");
+  EXPECT_GT(notes.GetLineCount(), 2);
+  char line[64] = {};
+  const int n = notes.GetLine(0, line, sizeof line);
+  EXPECT_EQ(std::string(line, n).substr(0, 6), "alpha ");
+
+  CEdit digits;
+  ASSERT_TRUE(digits.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER, CRect(100, 260, 190, 280), &panel, 211));
+  digits.SetLimitText(3);
+  digits.SetFocus();
+  vqui::TypeText("1a2345");
+  EXPECT_EQ(digits.GetWindowText(), "123") << "digits only, three at the most";
+
+  // The context menu is a modal of its own; its Select All and Copy reach the clipboard.
+  vqtest::ScriptedModals modals;
+  modals.Answer(vqui::ModalKind::PopupMenu, EM_SETSEL);
+  modals.Answer(vqui::ModalKind::PopupMenu, WM_COPY);
+  digits.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(digits.m_hWnd), MAKEPOINTLPARAM(-1, -1));
+  digits.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(digits.m_hWnd), MAKEPOINTLPARAM(-1, -1));
+  int start = -1, end = -1;
+  digits.GetSel(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 3);
+  notes.SetSel(0, -1);
+  notes.Paste();
+  EXPECT_EQ(notes.GetWindowText(), "123");
+  notes.DestroyWindow();
+  digits.DestroyWindow();
+}
+
+// Keeps its entries in the order they are added, as the fixed lists of the panels do.
+class UnsortedCombo : public CComboBox {
+ public:
+  int OnCreate(LPCREATESTRUCT lpcs) {
+    lpcs->style &= ~CBS_SORT;
+    return CComboBox::OnCreate(lpcs) == -1 ? -1 : 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(UnsortedCombo, CComboBox)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(ControlsTest, ASortedListSortsUnlessItsCreationTookTheStyleOut) {
+  CComboBox sorted;
+  UnsortedCombo unsorted;
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT;
+  ASSERT_TRUE(sorted.Create(style, CRect(10, 300, 100, 400), &panel, 220));
+  ASSERT_TRUE(unsorted.Create(style, CRect(110, 300, 200, 400), &panel, 221));
+  for (CComboBox* c : {static_cast<CComboBox*>(&sorted), static_cast<CComboBox*>(&unsorted)})
+    for (const char* s : {"Off", "wide", "Narrow"}) c->AddString(s);
+  std::string first, last;
+  sorted.GetLBText(0, first);
+  sorted.GetLBText(2, last);
+  EXPECT_EQ(first + "," + last, "Narrow,wide") << "without regard to case";
+  unsorted.GetLBText(0, first);
+  unsorted.GetLBText(2, last);
+  EXPECT_EQ(first + "," + last, "Off,Narrow");
+  sorted.DestroyWindow();
+  unsorted.DestroyWindow();
+}
+
 // ---- reflection ------------------------------------------------------------------------------
 
 class ConsumingEdit : public CEdit {

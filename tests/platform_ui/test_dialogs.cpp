@@ -1,6 +1,9 @@
 // Dialogs from templates run through the modal hook and driven as a user drives them:
 // the values exchanged in both directions, the checks that keep the dialog open, and the
 // keyboard (tab order, Enter, Esc, arrows in a group) as on Windows.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <string>
 #include <vector>
 
@@ -246,6 +249,53 @@ TEST_F(DialogTest, TabOrderEnterAndEscapeWorkAsOnWindows) {
     EXPECT_EQ(dlg.mode, 1);
     EXPECT_EQ(dlg.live, 1) << "Alt+L checked it, two Spaces on it left it checked";
   }
+}
+
+TEST_F(DialogTest, TheOwnerWaitsDisabledAndWhatTheDialogOpensCanBeUsed) {
+  vqtest::Watchdog dog(30, "nested modals");
+  CWinApp app("Nested");
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
+  app.m_pMainWnd = frame;
+  frame->ShowWindow(SW_SHOW);
+  SettingsDlg dlg;
+  vqtest::ScriptedModals modals;
+  bool frameEnabled = true, boxEnabled = false;
+  int answer = 0;
+  WhenShown(modals, dlg, [&](vqui::ModalRun& run) {
+    frameEnabled = frame->IsWindowEnabled() != 0;
+    answer = AfxMessageBox("Replace the file?", MB_YESNO);
+    run.End(IDCANCEL);
+  });
+  modals.Run(vqui::ModalKind::MessageBox, [&](vqui::ModalRun& run) {
+    run.When([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+             [&] {
+               auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+               boxEnabled = box->isEnabled();
+               box->button(QMessageBox::Yes)->click();
+             });
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_FALSE(frameEnabled) << "the main window waits for the dialog";
+  EXPECT_TRUE(boxEnabled) << "the box above the dialog takes the clicks";
+  EXPECT_EQ(answer, IDYES);
+  EXPECT_TRUE(frame->IsWindowEnabled()) << "enabled again after the dialog";
+  app.m_pMainWnd = nullptr;
+  frame->DestroyWindow();
+}
+
+TEST_F(DialogTest, AModelessDialogRunsBesideTheProgramAndHidesOnOk) {
+  SettingsDlg dlg;
+  ASSERT_TRUE(dlg.Create(kSettingsId));
+  EXPECT_EQ(dlg.GetDlgItemText(kGain), "0.333333333333333") << "initialised as a modal one is";
+  EXPECT_EQ(static_cast<CComboBox*>(dlg.GetDlgItem(kChoice))->GetCount(), 3);
+  dlg.ShowWindow(SW_SHOW);
+  vqui::SetItemText(&dlg, kCount, "64");
+  vqui::PressKey(VK_RETURN);
+  EXPECT_EQ(dlg.count, 64);
+  EXPECT_FALSE(dlg.IsWindowVisible()) << "OK ends a modeless dialog by hiding it";
+  EXPECT_NE(dlg.m_hWnd, nullptr);
+  dlg.DestroyWindow();
 }
 
 TEST_F(DialogTest, AMissingTemplateAnswersMinusOneWithoutAModal) {

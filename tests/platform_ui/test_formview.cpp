@@ -71,7 +71,8 @@ TEST_F(FormViewTest, TheInitialUpdateFillsTheTemplatesControlsAndTheKeysMoveAmon
   frame->SetActiveView(form);
   form->SetFocus();
   ASSERT_NE(CWnd::GetFocus(), nullptr);
-  EXPECT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), static_cast<int>(kWidth)) << "the view hands the focus to its control";
+  EXPECT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), static_cast<int>(kWidth))
+      << "the view hands the focus to its control";
   vqui::PressKey(VK_TAB);
   EXPECT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), static_cast<int>(kScale));
   vqui::PressKey('A', false, true);

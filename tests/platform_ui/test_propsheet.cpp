@@ -123,11 +123,13 @@ class PropertySheetTest : public vqtest::UiTest {
     g_log = nullptr;
     UiTest::TearDown();
   }
-  vqtest::Templates templates{{kPage0, &kPageTemplates[0]}, {kPage1, &kPageTemplates[1]}, {kPage2, &kPageTemplates[2]}};
+  vqtest::Templates templates{
+      {kPage0, &kPageTemplates[0]}, {kPage1, &kPageTemplates[1]}, {kPage2, &kPageTemplates[2]}};
   std::vector<std::string> log;
 };
 
-void WhenShown(vqtest::ScriptedModals& modals, CPropertySheet& sheet, std::function<void(vqui::ModalRun&)> script) {
+void WhenShown(vqtest::ScriptedModals& modals, CPropertySheet& sheet,
+               std::function<void(vqui::ModalRun&)> script) {
   modals.Run(vqui::ModalKind::PropertySheet, [&sheet, script](vqui::ModalRun& run) {
     run.When([&sheet] { return sheet.IsWindowVisible() != 0; }, [&run, script] { script(run); });
   });
@@ -156,7 +158,8 @@ TEST_F(PropertySheetTest, ApplyAndOkReachOnlyThePagesThatWereShown) {
     vqui::ClickItem(&sheet, IDOK);
   });
   EXPECT_EQ(sheet.DoModal(), IDOK);
-  EXPECT_EQ(log, (std::vector<std::string>{"2 kill", "1 apply", "2 apply"})) << "the third page was never read";
+  EXPECT_EQ(log, (std::vector<std::string>{"2 kill", "1 apply", "2 apply"}))
+      << "the third page was never read";
   EXPECT_EQ(sheet.second.value, 42);
   EXPECT_EQ(sheet.third.inits, 0);
 }
@@ -238,9 +241,9 @@ TEST_F(PropertySheetTest, AWizardGoesBackAndForthAndFinishes) {
   });
   EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
   EXPECT_EQ(states, (std::vector<std::string>{"o+-", "++-", "+-+", "--+"}));
-  EXPECT_EQ(log, (std::vector<std::string>{"1 init", "1 set", "1 next", "1 kill", "2 init", "2 set", "2 back", "2 kill",
-                                           "1 set", "1 next", "1 kill", "2 set", "2 next", "2 kill", "2 next",
-                                           "2 kill", "3 init", "3 set", "3 finish"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"1 init", "1 set", "1 next", "1 kill", "2 init", "2 set", "2 back",
+                                           "2 kill", "1 set", "1 next", "1 kill", "2 set", "2 next", "2 kill",
+                                           "2 next", "2 kill", "3 init", "3 set", "3 finish"}));
 }
 
 TEST_F(PropertySheetTest, TheWizardsCancelCanBeRefusedByThePage) {

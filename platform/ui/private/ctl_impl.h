@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/commonctl.h"
 #include "platform/ui/controls.h"
@@ -40,6 +41,41 @@ bool UpDownArrowKey(HWND buddy, UINT vk);
 QWidget* ComboPopupWidget(HWND combo);
 RECT ComboPopupItemRect(HWND combo, int index);
 
+// The entries of a combo box's or a list box's list and the selected one.
+struct ListItems {
+  struct Item {
+    std::string text;
+    DWORD_PTR data = 0;
+    int height = 0;  // rows of a variable owner-drawn list
+  };
+  std::vector<Item> items;
+  int cur = -1;
+
+  int Count() const { return static_cast<int>(items.size()); }
+  bool Valid(int i) const { return i >= 0 && i < Count(); }
+  // Without regard to case, from the entry after startAfter (-1: from the first), wrapping.
+  int Find(int startAfter, const std::string& s, bool exact) const;
+};
+
+// The messages of the two kinds of lists that mean the same.
+struct ListMessages {
+  UINT addString, insertString, deleteString, resetContent, getCount, getCurSel, getText, getTextLen,
+      findString, findStringExact, selectString, getItemData, setItemData;
+  LRESULT error;
+};
+extern const ListMessages kComboMessages;
+extern const ListMessages kListBoxMessages;
+
+// Answers those messages for the list: hasStrings (else an entry is its data), sortStyle
+// (CBS_SORT / LBS_SORT for adding). added(index) runs after an entry came in, changed()
+// after any change of the entries or the selection. False for other messages.
+bool HandleListMessage(ListItems& list, const ListMessages& m, bool hasStrings, bool sortStyle, UINT message,
+                       WPARAM wParam, LPARAM lParam, LRESULT* result, const std::function<void(int)>& added,
+                       const std::function<void()>& changed);
+
+// The text of an entry of a list control, through its length and text messages.
+std::string ListEntryText(const CWnd* list, UINT lengthMessage, UINT textMessage, int index);
+
 namespace ctl {
 
 // The font the control draws with: its WM_SETFONT font, else the default GUI font.
@@ -72,6 +108,10 @@ struct VScroll {
   void Draw(CDC& dc) const;
   // What a press at p asks: -1 a unit up, +1 a unit down, -2 / +2 a page, 3 the thumb, 0 not on the bar.
   int HitTest(POINT p) const;
+  // A press at p: on the thumb it starts the drag (its grab offset, the mouse captured);
+  // elsewhere on the bar it answers the position it asks for (a unit or a page away).
+  // False when p is not on the bar.
+  bool Press(CWnd* w, POINT p, int* grab, int* next) const;
   // The position for the thumb dragged to y when the drag began at thumb offset grabY.
   int PosForThumb(int y, int grabY) const;
 };

@@ -44,6 +44,10 @@ void NoteDialogFocus(CWnd* control);
 // The control with the id anywhere in root's navigation (pages included), or null.
 CWnd* FindDialogControl(CWnd* root, int id);
 
+// Fills a dialog-like window's background with the brush its WM_CTLCOLORDLG answers (the
+// dialog colour when none).
+BOOL EraseDialogBackground(CWnd* w, CDC* dc);
+
 // ---- modal loops of dialog windows
 // Runs a modal loop over a window that create() makes (true when it did); the owner is
 // disabled meanwhile and activated again at the end. end() reaches the loop through
@@ -54,7 +58,9 @@ int RunModalWindow(const ModalRequest& request, CWnd* window, CWnd* owner,
 // by the loop). Answers false when no loop runs over it.
 bool EndModalWindow(CWnd* window, int result);
 bool IsModalWindow(const CWnd* window);
-// The owner of a modal window: the parent's top-level window, else the main window.
+// The owner of a modal window (and the parent of the window system's dialogs): the
+// innermost modal window that is shown, else the parent's top-level window, else the main
+// window. The windows below a modal one are disabled; what it opens must not be.
 CWnd* ModalOwner(CWnd* parent);
 
 }  // namespace vqui
