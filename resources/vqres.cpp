@@ -6,6 +6,7 @@
 #include "resources/res_accessories.h"
 #include "resources/res_dialogs.h"
 #include "resources/res_frame.h"
+#include "resources/res_small.h"
 #include "resources/vqres_table.h"
 
 namespace {
@@ -30,6 +31,7 @@ const void* FindItem(unsigned type, unsigned id, unsigned* size) {
     }
   }
   if (const void* d = FindDialogResource(type, id, size)) return d;
+  if (const void* d = FindSmallDialogResource(type, id, size)) return d;
   if (const void* d = FindAccessoryResource(type, id, size)) return d;
   return FindFrameResource(type, id, size);
 }
