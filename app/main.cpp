@@ -9,5 +9,7 @@ VQApp theApp;
 
 int main(int argc, char** argv) {
   vqusb::RegisterBackend("sim", &headsim::MakeSimDriverFromEnvironment);
+  // The driver's device name exists before the start-up's presence test opens it.
+  vqusb::Install();
   return AfxWinMain(argc, argv);
 }

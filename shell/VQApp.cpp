@@ -2,6 +2,7 @@
 
 #include "core/VQMessage.h"
 #include "core/VQSettingsHelpers.h"
+#include "core/VQStartupHooks.h"
 #include "core/VQSystem.h"
 #include "core/VQViewHooks.h"
 #include "platform/ui/doctempl.h"
@@ -20,6 +21,7 @@
 #include "shell/VQInfoDlg.h"
 #include "shell/VQMainFrame.h"
 #include "shell/VQSplashWnd.h"
+#include "shell/VQStartupDialogs.h"
 #include "shell/VQViewManager.h"
 
 IMPLEMENT_DYNAMIC(VQApp, CWinApp)
@@ -137,6 +139,7 @@ int VQApp::InitSystem() {
   CreateDrawResources();
   StartBusyWindow();
   InstallViewHooks();
+  InstallStartupDialogs();
   return 1;
 }
 
@@ -170,6 +173,7 @@ BOOL VQApp::FinishStartup() {
 
 int VQApp::ExitInstance() {
   vqcore::SetViewHooks(vqcore::ViewHooks());
+  vqcore::SetStartupHooks(vqcore::StartupHooks());
   delete m_pViewManager;  // the live data set saves the settings and ends its thread
   m_pViewManager = nullptr;
   if (m_hInstanceEvent) {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "core/VQMessage.h"
 #include "core/VQSystem.h"
 #include "platform/ui/uicore.h"
+#include "resources/ids_strings.h"
 #include "shell/VQADoc.h"
 #include "shell/VQMainFrame.h"
 
@@ -258,8 +260,11 @@ void VQViewManager::UpdateAllViews(LPARAM hint) {
 // ---- hardware start-up -------------------------------------------------------------------
 
 int VQViewManager::InitSystem() {
-  // The device's start-up dialogue is not part of the program yet: the live data set takes
-  // its settings and runs without a device.
-  m_pSystem->LoadSettings();
-  return 1;
+  const int r = m_pSystem->InitHardware();
+  if (r != VQDEV_WRITE_FAILED && r != VQDEV_SWITCHED) return 1;
+  // A lens or detector change at start-up always ends the program.
+  if (r == VQDEV_WRITE_FAILED) ShowMessage(IDS_ACCESSORY_SELECT_FAILED, MB_ICONWARNING, VQMSG_NOHELP, VQMSG_SHOW);
+  ShowMessage(IDS_ACCESSORY_RESTART, MB_ICONWARNING, VQMSG_NOHELP, VQMSG_SHOW);
+  SendCommand(ID_APP_EXIT);
+  return 0;
 }

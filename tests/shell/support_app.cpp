@@ -9,9 +9,13 @@
 
 #include "core/VQMessage.h"
 #include "core/VQSystem.h"
+#include "hwlink/Library.h"
 #include "platform/ui/app.h"
 #include "platform/ui/uicore.h"
+#include "platform/usb/ezusb.h"
 #include "platform/win/module.h"
+#include "platform/win/resource.h"
+#include "resources/ids_strings.h"
 
 namespace vqtest {
 
@@ -61,6 +65,11 @@ AppRun::AppRun(AppOptions options) : m_options(std::move(options)) {
   if (!m_options.settings.empty()) WriteWholeFile(SettingsPath(), m_options.settings);
   if (!m_options.tips.empty()) WriteWholeFile(ProgramFolder() + "vqtips.txt", m_options.tips);
 
+  if (m_options.head) {
+    vqusb::Install();
+    vqusb::SetDriver(m_options.head);
+    hwl::HwLink::ResetInstance();
+  }
   m_modals = std::make_unique<ScriptedModals>();
   m_app = std::make_unique<VQApp>();
 }
@@ -69,6 +78,7 @@ AppRun::~AppRun() {
   Stop();
   m_app.reset();
   m_modals.reset();
+  if (m_options.head) vqusb::SetDriver(nullptr);
   vqwin::SetProgramDirectoryForTesting("");
   vqwin::SetLibraryDirectoryForTesting("");
   vqui::SetUserConfigFolderForTesting("");
@@ -79,7 +89,16 @@ AppRun::~AppRun() {
 
 BOOL AppRun::Start() {
   m_started = true;
+  auto script = std::make_shared<vqui::ModalHook>();
+  if (!m_options.head) {
+    *script = vqui::SetModalHook([script](const vqui::ModalRequest& r) {
+      if (r.kind == vqui::ModalKind::MessageBox && r.text == vqwin::LoadResourceString(IDS_DRIVER_MISSING))
+        return vqui::ModalAnswer::Return(IDCANCEL);
+      return (*script)(r);
+    });
+  }
   const BOOL started = m_app->InitInstance();
+  if (!m_options.head) vqui::SetModalHook(*script);
   vqui::ProcessPendingEvents();
   if (started) Idle();
   return started;

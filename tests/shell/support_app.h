@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ui/gdi.h"
+#include "platform/usb/driver.h"
 #include "shell/VQApp.h"
 #include "shell/VQMainFrame.h"
 #include "shell/VQViewManager.h"
@@ -21,6 +22,9 @@ class VQSystem;
 namespace vqtest {
 
 struct AppOptions {
+  // The scan head the program finds (installed as the USB driver for the run). Without one
+  // the user has no instrument: the start-up's prompt for the head is answered Cancel.
+  std::shared_ptr<vqusb::Driver> head;
   std::string settings;         // the settings file's text (empty: no file)
   std::string registry;         // the registry file's text (empty: none)
   std::string tips;             // vqtips.txt in the program folder (empty: none)
