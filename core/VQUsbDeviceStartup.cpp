@@ -11,6 +11,7 @@
 #include "core/VQStartupHooks.h"
 #include "core/VQSystem.h"
 #include "core/VQUsbDevice.h"
+#include "core/VQWavelengthSetting.h"
 #include "hwlink/hwlink.h"
 #include "platform/win/clock.h"
 #include "platform/win/handles.h"
@@ -165,21 +166,9 @@ void VQUsbDevice::TakeIdentity(const StartupRecords& r) {
   m_owner->SetDetectorInfo(r.detectorName, r.detectorType, r.detectorSerial, r.detectorMin, r.detectorMax);
 }
 
-// The final step of the wavelength setting. A refused wavelength leaves the library with
-// the one the data set keeps, so that the two never disagree.
 int VQUsbDevice::PushWavelength(double nm, int live) {
-  float step = 2.0f;
-  int r = VQDEV_FAILED;
-  {
-    vqcore::BusyScope busy(live != 0);
-    r = m_owner->SetWavelength(nm, &step, live);
-  }
-  if (r != VQDEV_OK) {
-    double stored = -1.0;
-    m_owner->GetWavelength(stored);
-    if (stored > 0.0) SetStateWavelength(stored);
-  }
-  return r;
+  vqcore::BusyScope busy(live != 0);
+  return ApplyWavelength(*m_owner, nm, live);
 }
 
 int VQUsbDevice::Init() {

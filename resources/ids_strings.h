@@ -81,6 +81,7 @@ constexpr unsigned IDS_WAVELENGTH_NOT_ACCEPTED = 10090;  // information: the hea
 constexpr unsigned IDS_HARDWARE_INIT_FAILED = 10091;     // stop: the head did not initialise
 constexpr unsigned IDS_WAVELENGTH_SET_FAILED = 10092;    // the wavelength dialog's live reading: not set
 constexpr unsigned IDS_SETUP_FILE_BAD = 10093;           // warning: a setup file refused, %s says why
+constexpr unsigned IDS_FOCUS_FAILED = 10094;             // stop: the focus run ended with a device failure
 
 // ---- Captions of sheets and wizards --------------------------------------------------------
 constexpr unsigned IDS_CAPTION_FIND_PINHOLE = 10203;

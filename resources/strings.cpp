@@ -134,6 +134,9 @@ constexpr VQResString kStrings[] = {
     {IDS_WAVELENGTH_SET_FAILED, "Failed"},
     {IDS_SETUP_FILE_BAD,
      "The setup file cannot be loaded: %s.\n\nNothing was written into the scan head."},
+    {IDS_FOCUS_FAILED,
+     "The focus run failed: the scan head did not complete the scan. No results were taken.\n\n"
+     "Check the connection to the scan head and run the focus scan again."},
 
     // Captions.
     {IDS_CAPTION_FIND_PINHOLE, "Find Pinhole"},
