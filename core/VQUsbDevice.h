@@ -101,6 +101,8 @@ class VQUsbDevice : public VQDevice {
   int ReadPositions(uint16_t command, hwl::VQPositions& positions);
   // The start-up's steps (VQUsbDeviceStartup.cpp).
   struct StartupRecords;
+  struct PushedSettings;
+  void PushSettings(const PushedSettings& settings);
   int WaitForDriverDevice();
   int InitialiseHardware(int maxAttempts);
   int ReadStartupRecords(StartupRecords& records);

@@ -83,6 +83,35 @@ void VQUsbDevice::ReadSlotList(uint16_t command, size_t typeOffset, Store store)
   }
 }
 
+// The settings of the data set that the start-up and the reset push into the head, the
+// wavelength apart.
+struct VQUsbDevice::PushedSettings {
+  double wavelength = -1.0, clipLow = 0.16, clipHigh = 0.84;
+  int plane = 0, weights = 0, delay = 0, gain = 0, width = 0, pinhole = 0;
+
+  explicit PushedSettings(const VQSystem& owner) {
+    owner.GetWavelength(wavelength);
+    owner.GetClipLevels(clipLow, clipHigh);
+    owner.GetProfilePlane(plane);
+    owner.GetSpecialWeights(weights);
+    owner.GetDelay(delay);
+    owner.GetGain(gain);
+    owner.GetWidth(width);
+    owner.GetPinhole(pinhole);
+  }
+};
+
+// Through the data set's setters, each kept when the device answers 0.
+void VQUsbDevice::PushSettings(const PushedSettings& s) {
+  m_owner->ApplyClipLevels(s.clipLow, s.clipHigh);
+  m_owner->SetSpecialWeights(s.weights);
+  m_owner->SetGain(s.gain);
+  m_owner->SetDelay(s.delay);
+  m_owner->SetWidth(s.width);
+  m_owner->SetPinhole(s.pinhole);
+  SetProfilePlane(s.plane);
+}
+
 int VQUsbDevice::IsUsbDevicePresent() {
   char name[64];
   std::snprintf(name, sizeof name, "%s%s", "\\\\.\\", "Ezusb-0");
@@ -185,15 +214,8 @@ int VQUsbDevice::Init() {
     return VQDEV_NO_DEVICE;
   }
 
-  double wavelength = -1.0, clipLow = 0.16, clipHigh = 0.84;
-  int plane = 0, weights = 0, delay = 0, gain = 0, width = 0;
-  owner.GetWavelength(wavelength);
-  owner.GetClipLevels(clipLow, clipHigh);
-  owner.GetProfilePlane(plane);
-  owner.GetSpecialWeights(weights);
-  owner.GetDelay(delay);
-  owner.GetGain(gain);
-  owner.GetWidth(width);
+  PushedSettings pushed(owner);
+  double& wavelength = pushed.wavelength;
 
   // Identity against the settings; another head, lens or detector takes the defaults.
   std::string name[3], serial[3];
@@ -209,12 +231,13 @@ int VQUsbDevice::Init() {
     Ask(IDS_IDENTITY_CHANGED, MB_OK | MB_ICONINFORMATION);
     static constexpr double kDefaultNm[] = {632.8, 1064.0, 10600.0};
     if (rec.detectorType >= 1 && rec.detectorType <= 3) wavelength = kDefaultNm[rec.detectorType - 1];
-    clipLow = 0.16;
-    clipHigh = 0.84;
+    pushed.clipLow = 0.16;
+    pushed.clipHigh = 0.84;
     const std::string two = rec.lensName.substr(0, 2);
-    if (two == "1S" || two == "2S" || two == " A" || rec.detectorType == 3) weights = 1;
+    if (two == "1S" || two == "2S" || two == " A" || rec.detectorType == 3) pushed.weights = 1;
   }
-  gain = std::clamp(gain, 0, MaxGainOf(rec.detectorType));
+  pushed.gain = std::clamp(pushed.gain, 0, MaxGainOf(rec.detectorType));
+  pushed.pinhole = rec.detectorType == 3 ? 3 : 1;
 
   int remind = 0;
   owner.GetRememberToDialog(remind);
@@ -270,13 +293,7 @@ int VQUsbDevice::Init() {
   } else if (confirmed) {
     Ask(IDS_WAVELENGTH_NOT_ACCEPTED, MB_OK | MB_ICONINFORMATION);
   }
-  owner.ApplyClipLevels(clipLow, clipHigh);
-  owner.SetSpecialWeights(weights);
-  owner.SetGain(gain);
-  owner.SetDelay(delay);
-  owner.SetWidth(width);
-  owner.SetPinhole(rec.detectorType == 3 ? 3 : 1);
-  SetProfilePlane(plane);
+  PushSettings(pushed);
 
   SetOpen(1);
   m_streamOpen = OpenProfileStream();
@@ -302,18 +319,12 @@ int VQUsbDevice::Reset() {
 
   // The initialisation put the library back to its defaults: the data set's settings go
   // back in, as the start-up pushes them.
-  double wavelength = -1.0, clipLow = 0.16, clipHigh = 0.84;
-  int plane = 0, weights = 0, delay = 0, gain = 0, width = 0, pinhole = 0;
-  owner.GetWavelength(wavelength);
-  owner.GetClipLevels(clipLow, clipHigh);
-  owner.GetProfilePlane(plane);
-  owner.GetSpecialWeights(weights);
-  owner.GetDelay(delay);
-  owner.GetGain(gain);
-  owner.GetWidth(width);
-  owner.GetPinhole(pinhole);
+  PushedSettings pushed(owner);
+  const double wavelength = pushed.wavelength;
   int maxGain = 12;
   owner.GetMaxGain(maxGain);
+  pushed.gain = std::clamp(pushed.gain, 0, maxGain);
+  if (pushed.pinhole < 1 || pushed.pinhole > 4) pushed.pinhole = owner.IsPyroelectric() ? 3 : 1;
   const int live = owner.IsSingletLens() ? 0 : 1;
   if (wavelength > 0.0) {
     if (live) {
@@ -326,14 +337,7 @@ int VQUsbDevice::Reset() {
       Ask(IDS_WAVELENGTH_NOT_ACCEPTED, MB_OK | MB_ICONINFORMATION);
     }
   }
-  owner.ApplyClipLevels(clipLow, clipHigh);
-  owner.SetSpecialWeights(weights);
-  owner.SetGain(std::clamp(gain, 0, maxGain));
-  owner.SetDelay(delay);
-  owner.SetWidth(width);
-  if (pinhole < 1 || pinhole > 4) pinhole = owner.IsPyroelectric() ? 3 : 1;
-  owner.SetPinhole(pinhole);
-  SetProfilePlane(plane);
+  PushSettings(pushed);
   m_streamOpen = OpenProfileStream();
   return VQDEV_OK;
 }

@@ -8,7 +8,6 @@
 #include "resources/ids_accessories.h"
 #include "resources/ids_strings.h"
 #include "shell/VQAccessoryLists.h"
-#include "shell/VQChangeLensWizardDlg.h"
 #include "shell/VQChoiceDlgs.h"
 #include "shell/VQSetupFile.h"
 
@@ -58,34 +57,19 @@ void VQAccessoriesDlg::ShowAgain() {
 
 void VQAccessoriesDlg::OnChangeDetector() {
   ShowWindow(SW_HIDE);
-  VQDetectorListDlg list(m_pSystem);
-  if (list.DoModal() == IDOK) {
-    VQDetectorPromptDlg prompt;
-    if (prompt.DoModal() == IDOK) {
-      m_strNewDetectorName = list.m_strSelectedName;
-      m_strNewDetectorSerial = list.m_strSelectedSerial;
-      m_nNewDetectorSlot = list.m_nChosen;
-      m_strDetectorName = m_strNewDetectorName;
-      m_bChanged = TRUE;
-    }
+  if (ChooseDetectorChange(m_pSystem, m_newDetector)) {
+    m_strDetectorName = m_newDetector.name;
+    m_bChanged = TRUE;
   }
   ShowAgain();
 }
 
 void VQAccessoriesDlg::OnChangeLens() {
   ShowWindow(SW_HIDE);
-  VQLensSelectDlg list(m_pSystem);
-  bool finished = false;
-  if (list.DoModal() == IDOK) {
-    VQChangeLensWizardDlg wizard(IDS_CAPTION_ACCESSORIES, m_pSystem);
-    if (wizard.DoModal() == ID_WIZFINISH) {
-      m_strNewLensName = list.m_strSelectedName;
-      m_strNewLensSerial = list.m_strSelectedSerial;
-      m_nNewLensSlot = list.m_nChosen;
-      m_strLensName = m_strNewLensName;
-      m_bChanged = TRUE;
-      finished = true;
-    }
+  const bool finished = ChooseLensChange(m_pSystem, m_newLens);
+  if (finished) {
+    m_strLensName = m_newLens.name;
+    m_bChanged = TRUE;
   }
   ShowAgain();
   if (finished) EndDialog(IDOK);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "shell/VQAccessoryLists.h"
 
 class VQSystem;
 
@@ -20,10 +21,8 @@ class VQAccessoriesDlg : public CDialog {
   std::string m_strDetectorName, m_strDetectorSerial;
   double m_dLensMin = 0.0, m_dLensMax = 0.0, m_dDetectorMin = 0.0, m_dDetectorMax = 0.0;
   BOOL m_bChanged = FALSE;
-  std::string m_strNewLensName, m_strNewLensSerial;
-  int m_nNewLensSlot = -1;
-  std::string m_strNewDetectorName, m_strNewDetectorSerial;
-  int m_nNewDetectorSlot = -1;
+  VQAccessoryChoice m_newLens;      // a completed lens change (name empty: none)
+  VQAccessoryChoice m_newDetector;  // a completed detector change
 
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;

@@ -3,6 +3,8 @@
 #include "core/VQSystem.h"
 #include "platform/ui/controls.h"
 #include "resources/ids_accessories.h"
+#include "resources/ids_strings.h"
+#include "shell/VQChangeLensWizardDlg.h"
 
 BEGIN_MESSAGE_MAP(VQAccessoryListDlg, CDialog)
 ON_CBN_SELENDOK(IDC_LENS_LIST, OnSelEndOk)
@@ -80,3 +82,31 @@ std::string VQDetectorListDlg::ReadAccessories() {
 }
 
 VQDetectorPromptDlg::VQDetectorPromptDlg(CWnd* pParent) : CDialog(IDD_DETECTOR_PROMPT, pParent) {}
+
+namespace {
+
+void Take(const VQAccessoryListDlg& list, VQAccessoryChoice& choice) {
+  choice.name = list.m_strSelectedName;
+  choice.serial = list.m_strSelectedSerial;
+  choice.slot = list.m_nChosen;
+}
+
+}  // namespace
+
+bool ChooseLensChange(VQSystem* system, VQAccessoryChoice& choice) {
+  VQLensSelectDlg list(system);
+  if (list.DoModal() != IDOK) return false;
+  VQChangeLensWizardDlg wizard(IDS_CAPTION_ACCESSORIES, system);
+  if (wizard.DoModal() != ID_WIZFINISH) return false;
+  Take(list, choice);
+  return true;
+}
+
+bool ChooseDetectorChange(VQSystem* system, VQAccessoryChoice& choice) {
+  VQDetectorListDlg list(system);
+  if (list.DoModal() != IDOK) return false;
+  VQDetectorPromptDlg prompt;
+  if (prompt.DoModal() != IDOK) return false;
+  Take(list, choice);
+  return true;
+}

@@ -64,3 +64,13 @@ class VQDetectorPromptDlg : public CDialog {
  public:
   explicit VQDetectorPromptDlg(CWnd* pParent = nullptr);
 };
+
+// A completed change: the slot chosen, with its name and serial.
+struct VQAccessoryChoice {
+  std::string name, serial;
+  int slot = -1;
+};
+// The lens list, then the change-lens wizard: true when the wizard ended with Finish.
+bool ChooseLensChange(VQSystem* system, VQAccessoryChoice& choice);
+// The detector list, then the detector-change prompt: true after OK in both.
+bool ChooseDetectorChange(VQSystem* system, VQAccessoryChoice& choice);

@@ -21,29 +21,17 @@ int RunInfo(const vqcore::InfoDialogRequest& r) {
 
 vqcore::WavelengthDialogResult RunWavelength(const vqcore::WavelengthDialogRequest& r) {
   VQWavelengthDlg dlg;
-  dlg.m_pSystem = r.system;
-  dlg.m_strHeadName = r.headName;
-  dlg.m_strHeadSerial = r.headSerial;
-  dlg.m_strLensName = r.lensName;
-  dlg.m_strLensSerial = r.lensSerial;
-  dlg.m_strDetectorName = r.detectorName;
-  dlg.m_strDetectorSerial = r.detectorSerial;
-  dlg.m_strRange = r.rangeLabel;
-  dlg.m_dMinWavelength = r.minNm;
-  dlg.m_dMaxWavelength = r.maxNm;
-  dlg.m_dWavelength = r.wavelength;
-  dlg.SetLiveReading(r.liveReading ? TRUE : FALSE);
-
+  dlg.Fill(r);
   vqcore::WavelengthDialogResult out;
   out.answer = static_cast<int>(dlg.DoModal()) == IDOK ? IDOK : IDCANCEL;
   out.wavelength = dlg.m_dWavelength;
   out.changed = dlg.m_bChanged != 0;
-  out.newLensName = dlg.m_strNewLensName;
-  out.newLensSerial = dlg.m_strNewLensSerial;
-  out.newLensSlot = dlg.m_nNewLensSlot;
-  out.newDetectorName = dlg.m_strNewDetectorName;
-  out.newDetectorSerial = dlg.m_strNewDetectorSerial;
-  out.newDetectorSlot = dlg.m_nNewDetectorSlot;
+  out.newLensName = dlg.m_newLens.name;
+  out.newLensSerial = dlg.m_newLens.serial;
+  out.newLensSlot = dlg.m_newLens.slot;
+  out.newDetectorName = dlg.m_newDetector.name;
+  out.newDetectorSerial = dlg.m_newDetector.serial;
+  out.newDetectorSlot = dlg.m_newDetector.slot;
   return out;
 }
 

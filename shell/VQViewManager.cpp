@@ -263,7 +263,8 @@ int VQViewManager::InitSystem() {
   const int r = m_pSystem->InitHardware();
   if (r != VQDEV_WRITE_FAILED && r != VQDEV_SWITCHED) return 1;
   // A lens or detector change at start-up always ends the program.
-  if (r == VQDEV_WRITE_FAILED) ShowMessage(IDS_ACCESSORY_SELECT_FAILED, MB_ICONWARNING, VQMSG_NOHELP, VQMSG_SHOW);
+  if (r == VQDEV_WRITE_FAILED)
+    ShowMessage(IDS_ACCESSORY_SELECT_FAILED, MB_ICONWARNING, VQMSG_NOHELP, VQMSG_SHOW);
   ShowMessage(IDS_ACCESSORY_RESTART, MB_ICONWARNING, VQMSG_NOHELP, VQMSG_SHOW);
   SendCommand(ID_APP_EXIT);
   return 0;

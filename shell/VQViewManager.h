@@ -194,6 +194,8 @@ class VQViewManager : public CCmdTarget {
   CWnd* PaneView(int mode, int pane) const;
   // Sends the command to the main window (WM_COMMAND) and waits for it.
   void SendCommand(UINT nID);
+  // The lens to the X (-1) or Y (-2) waist, with the checks of those commands.
+  void MoveToWaist(int target);
   // The context commands: switch to the live mode (not in a file mode), the item's
   // messages to the views, then update all views.
   void RunContextAction(int liveMode, UINT nID, const ContextAction* actions, size_t count);

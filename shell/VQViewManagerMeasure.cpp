@@ -14,7 +14,7 @@
 #include "platform/win/resource.h"
 #include "resources/ids.h"
 #include "shell/VQAccessoriesDlg.h"
-#include "shell/VQBusyWnd.h"
+#include "shell/VQAccessoryLists.h"
 #include "shell/VQChoiceDlgs.h"
 #include "shell/VQConfirmDlg.h"
 #include "shell/VQMoveLensDlg.h"
@@ -29,22 +29,6 @@ void ShowNotAvailable(const char* what) {
 namespace {
 
 int Message(unsigned id, UINT type) { return ShowMessage(id, type, VQMSG_NOHELP, VQMSG_SHOW); }
-
-// The busy window around one long device step.
-class Busy {
- public:
-  explicit Busy(bool show = true) : m_shown(show) {
-    if (m_shown) ShowBusyWindow(TRUE);
-  }
-  ~Busy() {
-    if (m_shown) ShowBusyWindow(FALSE);
-  }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  bool m_shown;
-};
 
 bool IsLimitStatus(int status) {
   return status == VQDEV_FOCUSING_LIMIT || status == VQDEV_SAMPLE_SIZE_LIMIT ||
@@ -89,9 +73,7 @@ void PostToMainWindow(UINT nID) {
 
 // Switches the head to the chosen lens and detector slots (those that differ from the ones
 // in use), tells the user of a failed switch and that the program ends, and ends it.
-void ApplyAccessoryChange(VQSystem& live, const std::string& lensName, const std::string& lensSerial,
-                          int lensSlot, const std::string& detectorName, const std::string& detectorSerial,
-                          int detectorSlot) {
+void ApplyAccessoryChange(VQSystem& live, const VQAccessoryChoice& lens, const VQAccessoryChoice& detector) {
   std::string name, serial;
   int type = 0;
   double lo = 0.0, hi = 0.0;
@@ -100,11 +82,11 @@ void ApplyAccessoryChange(VQSystem& live, const std::string& lensName, const std
     VQDeviceLock lock;
     VQDevice* device = live.GetDevice();
     live.GetLensInfo(name, type, serial, lo, hi);
-    if (!lensName.empty() && (lensName != name || lensSerial != serial))
-      failures += !device || device->SelectLensSlot(static_cast<char>(lensSlot)) != VQDEV_OK;
+    if (!lens.name.empty() && (lens.name != name || lens.serial != serial))
+      failures += !device || device->SelectLensSlot(static_cast<char>(lens.slot)) != VQDEV_OK;
     live.GetDetectorInfo(name, type, serial, lo, hi);
-    if (!detectorName.empty() && (detectorName != name || detectorSerial != serial))
-      failures += !device || device->SelectDetectorSlot(static_cast<char>(detectorSlot + 3)) != VQDEV_OK;
+    if (!detector.name.empty() && (detector.name != name || detector.serial != serial))
+      failures += !device || device->SelectDetectorSlot(static_cast<char>(detector.slot + 3)) != VQDEV_OK;
   }
   for (int i = 0; i < failures; ++i) Message(IDS_ACCESSORY_SELECT_FAILED, MB_ICONWARNING);
   Message(IDS_ACCESSORY_RESTART, MB_ICONWARNING);
@@ -151,7 +133,7 @@ void VQViewManager::OnFocusRun() {
     live->ResetResults();
     int status = 0;
     {
-      Busy busy;
+      vqcore::BusyScope busy;
       status = live->RunFocus();
     }
     if (!IsScanStatus(status)) {
@@ -162,7 +144,7 @@ void VQViewManager::OnFocusRun() {
     }
     if (status != VQDEV_MULTIPLE_WAISTS && status != VQDEV_NO_WAISTS) {
       live->RefreshFocusResults();
-      Busy busy;
+      vqcore::BusyScope busy;
       live->MoveLens(-3);
     }
     if (status == VQDEV_MAXIMUM_GAMMA_LIMIT && retry == 0) continue;
@@ -192,7 +174,7 @@ void VQViewManager::OnFocusRefit() {
   const int status = StatusOfError(results.error);
   if (status == VQDEV_OK || IsLimitStatus(status)) {
     {
-      Busy busy;
+      vqcore::BusyScope busy;
       live->MoveLens(-3);
     }
     UpdateAllViews(VQHINT_REFRESH);
@@ -205,43 +187,29 @@ void VQViewManager::OnFocusRefit() {
 
 // ---- lens moves ------------------------------------------------------------------------------
 
-void VQViewManager::OnMoveToWaistX() {
+// The X (-1) or Y (-2) waist: not in the second-moments mode; leaving the R waist with a
+// calibrated power density shown asks first.
+void VQViewManager::MoveToWaist(int target) {
   VQSystem* live = GetSystem(0);
   if (!live || GetMode() == VQMODE_SECMOM) return;
   int shown = 0;
   live->GetPowerDensityShow(shown);
-  if (shown && live->IsPowerCalibrated() && !live->IsXWaistAtRWaist() &&
-      Message(IDS_LEAVE_R_WAIST, MB_YESNO) == IDNO)
-    return;
+  const int atR = target == -1 ? live->IsXWaistAtRWaist() : live->IsYWaistAtRWaist();
+  if (shown && live->IsPowerCalibrated() && !atR && Message(IDS_LEAVE_R_WAIST, MB_YESNO) == IDNO) return;
   if (live->IsPointingRunning()) {
     Message(IDS_LENS_MOVE_REFUSED, MB_ICONSTOP);
     return;
   }
   {
-    Busy busy;
-    live->MoveLens(-1);
+    vqcore::BusyScope busy;
+    live->MoveLens(target);
   }
   UpdateAllViews(VQHINT_STAGEMOVED);
 }
 
-void VQViewManager::OnMoveToWaistY() {
-  VQSystem* live = GetSystem(0);
-  if (!live || GetMode() == VQMODE_SECMOM) return;
-  int shown = 0;
-  live->GetPowerDensityShow(shown);
-  if (shown && live->IsPowerCalibrated() && !live->IsYWaistAtRWaist() &&
-      Message(IDS_LEAVE_R_WAIST, MB_YESNO) == IDNO)
-    return;
-  if (live->IsPointingRunning()) {
-    Message(IDS_LENS_MOVE_REFUSED, MB_ICONSTOP);
-    return;
-  }
-  {
-    Busy busy;
-    live->MoveLens(-2);
-  }
-  UpdateAllViews(VQHINT_STAGEMOVED);
-}
+void VQViewManager::OnMoveToWaistX() { MoveToWaist(-1); }
+
+void VQViewManager::OnMoveToWaistY() { MoveToWaist(-2); }
 
 void VQViewManager::OnMoveToWaistR() {
   VQSystem* live = GetSystem(0);
@@ -251,7 +219,7 @@ void VQViewManager::OnMoveToWaistR() {
     return;
   }
   {
-    Busy busy;
+    vqcore::BusyScope busy;
     live->MoveLens(-3);
   }
   UpdateAllViews(VQHINT_STAGEMOVED);
@@ -270,7 +238,7 @@ void VQViewManager::OnMoveLens() {
   VQMoveLensDlg dlg;
   if (dlg.DoModal() != IDOK) return;
   {
-    Busy busy;
+    vqcore::BusyScope busy;
     switch (dlg.m_nTarget) {
       case -5: live->MoveLens(dlg.m_nPosition); break;
       case -4:
@@ -301,8 +269,7 @@ void VQViewManager::OnAccessories() {
                         dlg.m_dDetectorMax);
   live->GetHeadInfo(dlg.m_strHeadName, type, dlg.m_strHeadSerial);
   if (dlg.DoModal() != IDOK || !dlg.m_bChanged) return;
-  ApplyAccessoryChange(*live, dlg.m_strNewLensName, dlg.m_strNewLensSerial, dlg.m_nNewLensSlot,
-                       dlg.m_strNewDetectorName, dlg.m_strNewDetectorSerial, dlg.m_nNewDetectorSlot);
+  ApplyAccessoryChange(*live, dlg.m_newLens, dlg.m_newDetector);
 }
 
 void VQViewManager::OnWavelength() {
@@ -316,29 +283,17 @@ void VQViewManager::OnWavelength() {
   live->GetWavelength(current);
   const vqcore::WavelengthDialogRequest r = vqcore::MakeWavelengthRequest(*live, current);
   VQWavelengthDlg dlg;
-  dlg.m_pSystem = live;
-  dlg.m_strHeadName = r.headName;
-  dlg.m_strHeadSerial = r.headSerial;
-  dlg.m_strLensName = r.lensName;
-  dlg.m_strLensSerial = r.lensSerial;
-  dlg.m_strDetectorName = r.detectorName;
-  dlg.m_strDetectorSerial = r.detectorSerial;
-  dlg.m_strRange = r.rangeLabel;
-  dlg.m_dMinWavelength = r.minNm;
-  dlg.m_dMaxWavelength = r.maxNm;
-  dlg.m_dWavelength = r.wavelength;
-  dlg.SetLiveReading(r.liveReading);
+  dlg.Fill(r);
   if (dlg.DoModal() != IDOK) return;
   const int liveFlag = r.liveReading ? 1 : 0;
 
   if (dlg.m_bChanged) {
     live->SetWavelengthConfirmed();
     {
-      Busy busy(r.liveReading);
+      vqcore::BusyScope busy(r.liveReading);
       ApplyWavelength(*live, current, liveFlag);
     }
-    ApplyAccessoryChange(*live, dlg.m_strNewLensName, dlg.m_strNewLensSerial, dlg.m_nNewLensSlot,
-                         dlg.m_strNewDetectorName, dlg.m_strNewDetectorSerial, dlg.m_nNewDetectorSlot);
+    ApplyAccessoryChange(*live, dlg.m_newLens, dlg.m_newDetector);
     return;
   }
   double wavelength = current;
@@ -346,7 +301,7 @@ void VQViewManager::OnWavelength() {
     wavelength = dlg.m_dWavelength;
   int taken = VQDEV_FAILED;
   {
-    Busy busy(r.liveReading);
+    vqcore::BusyScope busy(r.liveReading);
     taken = ApplyWavelength(*live, wavelength, liveFlag);
   }
   // Confirmed only when the head took it.
@@ -357,7 +312,7 @@ void VQViewManager::OnWavelength() {
     Message(IDS_WAVELENGTH_NOT_ACCEPTED, MB_OK | MB_ICONINFORMATION);
   }
   {
-    Busy busy;
+    vqcore::BusyScope busy;
     live->MoveLens(-6);
   }
   UpdateAllViews(VQHINT_REFRESH);

@@ -12,7 +12,6 @@
 #include "resources/ids_accessories.h"
 #include "resources/ids_strings.h"
 #include "shell/VQAccessoryLists.h"
-#include "shell/VQChangeLensWizardDlg.h"
 #include "shell/VQDrawResources.h"
 
 namespace {
@@ -131,40 +130,37 @@ void VQWavelengthDlg::OnOK() {
 
 void VQWavelengthDlg::OnChangeLens() {
   ShowWindow(SW_HIDE);
-  VQLensSelectDlg list(m_pSystem);
-  if (list.DoModal() == IDOK) {
-    VQChangeLensWizardDlg wizard(IDS_CAPTION_ACCESSORIES, m_pSystem);
-    if (wizard.DoModal() == ID_WIZFINISH) {
-      m_strNewLensName = list.m_strSelectedName;
-      m_strNewLensSerial = list.m_strSelectedSerial;
-      m_nNewLensSlot = list.m_nChosen;
-      m_bChanged = TRUE;
-    }
-  }
-  ShowWindow(SW_SHOW);
-  if (m_bChanged) {
-    StopTimer();
-    EndDialog(IDOK);
-  }
+  if (ChooseLensChange(m_pSystem, m_newLens)) m_bChanged = TRUE;
+  EndIfChanged();
 }
 
 void VQWavelengthDlg::OnChangeDetector() {
   ShowWindow(SW_HIDE);
-  VQDetectorListDlg list(m_pSystem);
-  if (list.DoModal() == IDOK) {
-    VQDetectorPromptDlg prompt;
-    if (prompt.DoModal() == IDOK) {
-      m_strNewDetectorName = list.m_strSelectedName;
-      m_strNewDetectorSerial = list.m_strSelectedSerial;
-      m_nNewDetectorSlot = list.m_nChosen;
-      m_bChanged = TRUE;
-    }
-  }
+  if (ChooseDetectorChange(m_pSystem, m_newDetector)) m_bChanged = TRUE;
+  EndIfChanged();
+}
+
+// Shown again in every case; a completed change ends the dialog at once, unchecked.
+void VQWavelengthDlg::EndIfChanged() {
   ShowWindow(SW_SHOW);
-  if (m_bChanged) {
-    StopTimer();
-    EndDialog(IDOK);
-  }
+  if (!m_bChanged) return;
+  StopTimer();
+  EndDialog(IDOK);
+}
+
+void VQWavelengthDlg::Fill(const vqcore::WavelengthDialogRequest& r) {
+  m_pSystem = r.system;
+  m_strHeadName = r.headName;
+  m_strHeadSerial = r.headSerial;
+  m_strLensName = r.lensName;
+  m_strLensSerial = r.lensSerial;
+  m_strDetectorName = r.detectorName;
+  m_strDetectorSerial = r.detectorSerial;
+  m_strRange = r.rangeLabel;
+  m_dMinWavelength = r.minNm;
+  m_dMaxWavelength = r.maxNm;
+  m_dWavelength = r.wavelength;
+  SetLiveReading(r.liveReading ? TRUE : FALSE);
 }
 
 void VQWavelengthDlg::OnDestroy() {

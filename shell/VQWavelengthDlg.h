@@ -12,9 +12,13 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "shell/VQAccessoryLists.h"
 #include "shell/VQNumericEdit.h"
 
 class VQSystem;
+namespace vqcore {
+struct WavelengthDialogRequest;
+}
 
 class VQWavelengthDlg : public CDialog {
  public:
@@ -22,6 +26,8 @@ class VQWavelengthDlg : public CDialog {
 
   // Turns the live reading on (a doublet) or off; before the modal run.
   void SetLiveReading(BOOL live) { m_bLiveReading = live; }
+  // Every field the callers fill, from the request.
+  void Fill(const vqcore::WavelengthDialogRequest& request);
 
   VQSystem* m_pSystem = nullptr;  // the live data set
   std::string m_strHeadName, m_strHeadSerial;
@@ -31,11 +37,9 @@ class VQWavelengthDlg : public CDialog {
   double m_dMinWavelength = 0.0, m_dMaxWavelength = 0.0;  // both ends accepted
   double m_dWavelength = 632.8;
   BOOL m_bChanged = FALSE;
-  std::string m_strNewLensName, m_strNewLensSerial;
-  int m_nNewLensSlot = -1;
-  std::string m_strNewDetectorName, m_strNewDetectorSerial;
-  int m_nNewDetectorSlot = -1;
-  double m_dLiveTolerance = 0.1;  // percent
+  VQAccessoryChoice m_newLens;      // a completed lens change (name empty: none)
+  VQAccessoryChoice m_newDetector;  // a completed detector change
+  double m_dLiveTolerance = 0.1;    // percent
 
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
@@ -57,6 +61,7 @@ class VQWavelengthDlg : public CDialog {
   // refused (answer 8 without a deviation) from a deviation.
   int SendWavelength(float& step, bool* refused = nullptr);
   void StopTimer();
+  void EndIfChanged();
 
   BOOL m_bLiveReading = FALSE;
   bool m_bOpen = false;  // the controls are filled: a change of the entry is the operator's

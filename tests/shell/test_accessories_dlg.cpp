@@ -138,8 +138,8 @@ TEST_F(AccessoriesDialogTest, ADetectorChangeStaysOpenUntilOkAndALensChangeEndsI
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(shownAfter, "germanium photodiode");
     EXPECT_EQ(dlg.m_bChanged, TRUE);
-    EXPECT_EQ(dlg.m_nNewDetectorSlot, 1);
-    EXPECT_EQ(dlg.m_strNewDetectorSerial, "DGE-0402");
+    EXPECT_EQ(dlg.m_newDetector.slot, 1);
+    EXPECT_EQ(dlg.m_newDetector.serial, "DGE-0402");
   }
   VQAccessoriesDlg dlg(&sim.System());
   Fill(dlg);
@@ -152,8 +152,8 @@ TEST_F(AccessoriesDialogTest, ADetectorChangeStaysOpenUntilOkAndALensChangeEndsI
   modals.Answer(ModalKind::PropertySheet, ID_WIZFINISH);
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.m_bChanged, TRUE);
-  EXPECT_EQ(dlg.m_nNewLensSlot, 2);
-  EXPECT_EQ(dlg.m_strNewLensName, "1S-100 UV fused silica");
+  EXPECT_EQ(dlg.m_newLens.slot, 2);
+  EXPECT_EQ(dlg.m_newLens.name, "1S-100 UV fused silica");
   EXPECT_EQ(MemoryWrites(), 0) << "the dialog itself writes nothing into the head";
 }
 
@@ -173,7 +173,7 @@ TEST_F(AccessoriesDialogTest, ALensFileIntoAFullHeadOverwritesTheSlotTheOperator
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.m_bChanged, TRUE);
-  EXPECT_TRUE(dlg.m_strNewLensName.empty()) << "no switch follows a loaded file";
+  EXPECT_TRUE(dlg.m_newLens.name.empty()) << "no switch follows a loaded file";
   EXPECT_EQ(modals.Seen()[3].text, vqwin::LoadResourceString(IDS_NO_LENS_SLOT));
   EXPECT_EQ(LensSlotName(1), "1S-150 BK7 singlet");
   EXPECT_EQ(LensSlotName(0), "1S-100 BK7 singlet");
@@ -222,7 +222,9 @@ TEST_F(AccessoriesDialogTest, ASetupFileIsRefusedOrFailsWithAMessageAndTheDialog
     ASSERT_EQ(seen.size(), 4u);
     const std::string text = vqwin::LoadResourceString(c.message);
     EXPECT_EQ(seen[3].text.substr(0, 20), text.substr(0, 20)) << seen[3].text;
-    if (!c.failWrites) EXPECT_EQ(MemoryWrites(), 0) << "nothing of a refused file reaches the head";
+    if (!c.failWrites) {
+      EXPECT_EQ(MemoryWrites(), 0) << "nothing of a refused file reaches the head";
+    }
     sim.Usb().ClearFaults();
   }
 }

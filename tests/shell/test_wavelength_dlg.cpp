@@ -81,19 +81,9 @@ class WavelengthDialogTest : public vqtest::UiTest {
   void Fill(VQWavelengthDlg& dlg, VQSystem& system) {
     double nm = 0.0;
     system.GetWavelength(nm);
-    const vqcore::WavelengthDialogRequest r = vqcore::MakeWavelengthRequest(system, nm);
-    dlg.m_pSystem = &system;
-    dlg.m_strHeadName = r.headName;
-    dlg.m_strHeadSerial = r.headSerial;
-    dlg.m_strLensName = r.lensName;
-    dlg.m_strLensSerial = r.lensSerial;
-    dlg.m_strDetectorName = r.detectorName + "  ";
-    dlg.m_strDetectorSerial = r.detectorSerial;
-    dlg.m_strRange = r.rangeLabel;
-    dlg.m_dMinWavelength = r.minNm;
-    dlg.m_dMaxWavelength = r.maxNm;
-    dlg.m_dWavelength = r.wavelength;
-    dlg.SetLiveReading(r.liveReading);
+    vqcore::WavelengthDialogRequest r = vqcore::MakeWavelengthRequest(system, nm);
+    r.detectorName += "  ";  // as a record's name may come
+    dlg.Fill(r);
   }
 
   HMODULE resources = nullptr;
@@ -225,10 +215,10 @@ TEST_F(WavelengthDialogTest, ACompletedLensChangeEndsTheDialogWithTheChosenSlot)
   EXPECT_TRUE(hidden) << "the dialog hides while the list is up";
   EXPECT_EQ(motorUp, motorBefore + 50);
   EXPECT_EQ(dlg.m_bChanged, TRUE);
-  EXPECT_EQ(dlg.m_strNewLensName, "2D-100 telephoto doublet");
-  EXPECT_EQ(dlg.m_strNewLensSerial, "L2D-0271");
-  EXPECT_EQ(dlg.m_nNewLensSlot, 1);
-  EXPECT_TRUE(dlg.m_strNewDetectorName.empty());
+  EXPECT_EQ(dlg.m_newLens.name, "2D-100 telephoto doublet");
+  EXPECT_EQ(dlg.m_newLens.serial, "L2D-0271");
+  EXPECT_EQ(dlg.m_newLens.slot, 1);
+  EXPECT_TRUE(dlg.m_newDetector.name.empty());
 }
 
 TEST_F(WavelengthDialogTest, ADetectorChangeNeedsTheListAndThePrompt) {
@@ -255,8 +245,8 @@ TEST_F(WavelengthDialogTest, ADetectorChangeNeedsTheListAndThePrompt) {
     EXPECT_EQ(dlg.m_bChanged, c.changed);
     EXPECT_EQ(modals.Seen()[2].id, IDD_DETECTOR_PROMPT);
     if (c.changed) {
-      EXPECT_EQ(dlg.m_strNewDetectorName, "pyroelectric detector");
-      EXPECT_EQ(dlg.m_nNewDetectorSlot, 2);
+      EXPECT_EQ(dlg.m_newDetector.name, "pyroelectric detector");
+      EXPECT_EQ(dlg.m_newDetector.slot, 2);
     }
   }
 }
