@@ -5,12 +5,15 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/VQSystem.h"
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
 #include "platform/ui/dlgdriver.h"
 #include "platform/ui/uicore.h"
+#include "platform/usb/recording.h"
 #include "platform/win/resource.h"
 #include "resources/ids.h"
 #include "shell/VQSplashWnd.h"
@@ -20,6 +23,13 @@ namespace vqtest {
 namespace {
 
 using vqui::ModalKind;
+
+// The number of the program's message with this text (0 for another text).
+unsigned MessageOf(const std::string& text) {
+  for (unsigned id = 10000; id < 10100; ++id)
+    if (vqwin::LoadResourceString(id) == text) return id;
+  return 0;
+}
 
 TEST(ProgramOnSimHead, GoesThroughTheStartUpDialogueAndRunsAFocusScanFromTheToolbar) {
   Watchdog dog(60, "program on the simulated head");
@@ -36,10 +46,8 @@ TEST(ProgramOnSimHead, GoesThroughTheStartUpDialogueAndRunsAFocusScanFromTheTool
     modal.When([dlg] { return dlg->IsWindowVisible() != 0; },
                [dlg, &range] {
                  range = dlg->GetDlgItemText(IDC_WL_RANGE);
-                 // The start-up picture may still be up: a key press takes it away (and is
-                 // swallowed with every press until it has gone).
-                 vqui::PressKey(VK_SHIFT);
-                 vqui::RunEventLoopUntil([] { return VQSplashWnd::c_pSplashWnd == nullptr; }, 10000);
+                 // The start-up picture, still up, would swallow the first press.
+                 VQSplashWnd::HideSplashScreen();
                  vqui::ClickItem(dlg, IDOK);  // the offered 632.8 nm
                });
   });
@@ -74,6 +82,61 @@ TEST(ProgramOnSimHead, GoesThroughTheStartUpDialogueAndRunsAFocusScanFromTheTool
   const double truth = head->GetTruth().external[2].m2;
   EXPECT_NEAR(results.m2[2], truth, 0.05 * truth);
   EXPECT_EQ(run.Modals().Pending(), 0u);
+}
+
+// A change of lens chosen in the start-up wavelength dialog ends the program: with the
+// lens selected in the head (10066), or with the selection failed (10067, then 10066).
+TEST(ProgramOnSimHead, ALensChangeAtStartUpEndsTheProgram) {
+  struct Case {
+    const char* what;
+    bool failSwitch;
+    std::vector<unsigned> messages;
+  };
+  for (const Case& c : {Case{"switched", false, {IDS_ACCESSORY_RESTART}},
+                        Case{"switch failed", true, {IDS_ACCESSORY_SELECT_FAILED, IDS_ACCESSORY_RESTART}}}) {
+    SCOPED_TRACE(c.what);
+    Watchdog dog(60, "lens change at start-up");
+    auto head = std::make_shared<vqusb::RecordingDriver>(
+        std::make_shared<headsim::SimDriver>(headsim::PresetRoundBeam()));
+    AppOptions options;
+    options.head = head;
+    AppRun run(options);
+    run.Modals().Answer(ModalKind::Dialog, IDOK);
+    run.Modals().Answer(ModalKind::MessageBox, IDOK);
+    run.Modals().Answer(ModalKind::Dialog, IDOK);
+    run.Modals().Run(ModalKind::Dialog, [](vqui::ModalRun& modal) {
+      CWnd* dlg = modal.Request().window;
+      modal.When([dlg] { return dlg->IsWindowVisible() != 0; },
+                 [dlg] {
+                   VQSplashWnd::HideSplashScreen();
+                   vqui::ClickItem(dlg, IDC_WL_CHANGE_LENS);
+                 });
+    });
+    run.Modals().Run(ModalKind::Dialog, [](vqui::ModalRun& modal) {
+      CWnd* list = modal.Request().window;
+      modal.When([list] { return list->IsWindowVisible() != 0; },
+                 [list] {
+                   vqui::ChooseItemEntry(list, IDC_LENS_LIST, 1);
+                   vqui::ClickItem(list, IDOK);
+                 });
+    });
+    run.Modals().Run(ModalKind::PropertySheet, [&](vqui::ModalRun& modal) {
+      if (c.failSwitch) head->FailAll(vqusb::CallMatch::Request(0xB6, vqusb::kDirectionOut));
+      modal.End(ID_WIZFINISH);
+    });
+    for (size_t i = 0; i < c.messages.size(); ++i) run.Modals().Answer(ModalKind::MessageBox, IDOK);
+
+    run.Start();
+    const auto seen = run.Modals().Seen();
+    ASSERT_EQ(seen.size(), 6 + c.messages.size());
+    std::vector<unsigned> shown;
+    for (size_t i = 6; i < seen.size(); ++i) shown.push_back(MessageOf(seen[i].text));
+    EXPECT_EQ(shown, c.messages);
+    EXPECT_TRUE(!run.App().m_pMainWnd || !run.App().m_pMainWnd->m_hWnd) << "the main window is closed";
+    EXPECT_EQ(run.Live().IsDataGrabberStarted(), 0);
+    ASSERT_NE(run.Live().GetDevice(), nullptr) << "the device stays until the data set goes";
+    head->ClearFaults();
+  }
 }
 
 }  // namespace
