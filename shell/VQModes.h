@@ -1,6 +1,8 @@
-// The program's mode numbers, the panes of a mode, the type codes of data files and the
-// timer id of the timed views.
+// The program's mode numbers, the panes of a mode and the timer id of the timed views.
+// The type codes of data files (VQFILE_*) are the data files' own (core/VQDataFile.h).
 #pragma once
+
+#include "core/VQDataFile.h"
 
 // Modes: 1 to 5 the live modes; every opened file is a mode of its own from 10 up.
 constexpr int VQMODE_NONE = -1;  // before the first switch
@@ -20,16 +22,6 @@ constexpr int VQPANE_PLOT = 0;
 constexpr int VQPANE_SETUP = 1;
 constexpr int VQPANE_LARGEFONT = 2;
 constexpr int VQPANE_COUNT = 3;
-
-// Data-file type codes: the value of a file's "Type" line.
-constexpr int VQFILE_UNKNOWN = -1;  // no "Type" line was read
-constexpr int VQFILE_FRD = 1;       // single focus run
-constexpr int VQFILE_PRD = 2;       // profile
-constexpr int VQFILE_PTD = 3;       // pointing run
-constexpr int VQFILE_SMD = 4;       // second moments
-constexpr int VQFILE_NONE = 5;
-constexpr int VQFILE_TEXT = 6;  // a settings text (".ini", ".txt"), read unparsed
-constexpr int VQFILE_STD = 7;   // multiple-focus statistics
 
 // The window-timer id of every timed view and page.
 constexpr unsigned VQ_TIMER_ID = 9012;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/ui/app.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/wnd_impl.h"
@@ -166,9 +167,17 @@ void OuterWidget::closeEvent(QCloseEvent* e) {
 
 void OuterWidget::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (!impl || e->type() != QEvent::WindowStateChange) return;
-  impl->iconic = isMinimized();
-  if (!impl->iconic) impl->zoomed = isMaximized();
+  if (!impl) return;
+  if (e->type() == QEvent::WindowStateChange) {
+    impl->iconic = isMinimized();
+    if (!impl->iconic) impl->zoomed = isMaximized();
+  } else if (e->type() == QEvent::ActivationChange && isActiveWindow() && impl->client && impl->wnd &&
+             impl->wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+    // An activated frame without a focused child takes the keyboard itself (and passes it
+    // on to its active view), so that keys reach its accelerators.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this) impl->wnd->SetFocus();
+  }
 }
 
 void OuterWidget::LayoutOuter(WindowImpl* impl) {
