@@ -425,7 +425,18 @@ bool SaveWindowPng(CWnd* w, const std::string& path) {
   QWidget* outer = OuterWidgetOf(w);
   if (!outer) return false;
   if (w->GetImpl()) w->GetImpl()->PaintIfInvalid();
-  return outer->grab().save(QString::fromStdString(path), "PNG");
+  QPixmap shot = outer->grab();
+  // Pop-ups open over the window (a dropped list, a menu) are part of what the screen shows.
+  const QPoint origin = outer->mapToGlobal(QPoint(0, 0));
+  QPainter painter(&shot);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == outer || !top->isVisible() || top->windowType() != Qt::Popup) continue;
+    const QPoint at = top->mapToGlobal(QPoint(0, 0)) - origin;
+    if (!QRect(at, top->size()).intersects(shot.rect())) continue;
+    painter.drawPixmap(at, top->grab());
+  }
+  painter.end();
+  return shot.save(QString::fromStdString(path), "PNG");
 }
 
 QPaintDevice* BeginPaintDevice(CWnd* w, RECT* updateRect, BOOL* erase) {
