@@ -36,6 +36,8 @@ class ResultView : public VQLargeFontView {
  public:
   static bool s_empty;  // build no rows at all
   VQLargeFontTable first, second;
+  using VQLargeFontView::EndTableUpdate;
+  using VQLargeFontView::RestyleTable;
   using VQLargeFontView::ShowTable;
 
   void OnInitialUpdate() override {
@@ -347,6 +349,22 @@ TEST_F(LargeFontTest, AnotherTableIsShownOverTheSameRows) {
   const CRect waist = RowRect(kWaist);
   EXPECT_GT(Near(p, CRect(102, waist.top, 182, waist.bottom), kCyan), 0) << "the second table's colour";
   EXPECT_EQ(Near(p, CRect(102, waist.top, 182, waist.bottom), kRed), 0);
+}
+
+TEST_F(LargeFontTest, ASettingsChangeRestylesTheRowsFromTheDrawingResources) {
+  Open();
+  VQDrawResources* res = GetDrawResources();
+  res->Set(VQRES_COLOR_BKGND, static_cast<intptr_t>(RGB(0, 0, 96)));
+  res->Set(VQRES_COLOR_PLOT, static_cast<intptr_t>(RGB(200, 200, 200)));
+  view->RestyleTable(view->first);
+  view->EndTableUpdate();
+  const VQLargeFontItem* plain = view->first.GetRow(kPlain);
+  EXPECT_EQ(plain->GetBackColor(), RGB(0, 0, 96));
+  EXPECT_EQ(plain->GetTextColor(), RGB(200, 200, 200));
+  EXPECT_EQ(view->m_list.GetItemHeight(kTitle), 38);
+  const vqui::ClientPixels p = vqui::GrabClientPixels(&view->m_list);
+  EXPECT_EQ(p.At(p.width - 1, p.height - 1), RGB(0, 0, 96)) << "the new background";
+  EXPECT_GT(Near(p, RowRect(kPlain), RGB(200, 200, 200)), 0) << "the new plot colour";
 }
 
 }  // namespace

@@ -256,6 +256,13 @@ TEST_F(PropertyGridTest, ThePanelBuildsEveryRowWithItsEditorHidden) {
     EXPECT_FALSE(editor->IsWindowEnabled()) << row;
   }
   EXPECT_EQ(grid.GetSelectedRow(), -1);
+  auto* spin = static_cast<CSpinButtonCtrl*>(Editor(kIds[kSpin]));
+  int lower = 0, upper = 0;
+  spin->GetRange(lower, upper);
+  EXPECT_EQ(lower, 1);
+  EXPECT_EQ(upper, 100);
+  EXPECT_EQ(LOWORD(spin->GetPos()), 1) << "the start position";
+  EXPECT_EQ(Editor(kIds[kButton])->GetWindowText(), "Start...");
 }
 
 TEST_F(PropertyGridTest, ASelectionSwitchesTheEditorOnceAndShowsTheRowsHelp) {
