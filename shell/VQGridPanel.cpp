@@ -1,5 +1,6 @@
 #include "shell/VQGridPanel.h"
 
+#include "platform/ui/app.h"
 #include "platform/ui/dlgdata.h"
 #include "platform/win/resource.h"
 #include "resources/ids_views.h"
@@ -123,11 +124,13 @@ ON_WM_MEASUREITEM()
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_PROPERTY_GRID, OnGridItemChanged)
 ON_WM_CTLCOLOR()
 ON_MESSAGE(VQM_SETITEM, OnSetItem)
-ON_MESSAGE(VQM_FILESETITEM, OnSetItem)
+ON_MESSAGE(VQM_FILESETITEM, OnFileSetItem)
+ON_MESSAGE(VQM_ITEMCHANGED, OnItemChanged)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-VQGridPanel::VQGridPanel(UINT nIDTemplate) : CFormView(nIDTemplate) {}
+VQGridPanel::VQGridPanel(UINT nIDTemplate, BOOL filePanel)
+    : CFormView(nIDTemplate), m_bFilePanel(filePanel) {}
 
 void VQGridPanel::DoDataExchange(CDataExchange* pDX) {
   CFormView::DoDataExchange(pDX);
@@ -156,7 +159,19 @@ HBRUSH VQGridPanel::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   return CFormView::OnCtlColor(pDC, pWnd, nCtlColor);
 }
 
-LRESULT VQGridPanel::OnSetItem(WPARAM wParam, LPARAM lParam) { return m_rows.SetItem(wParam, lParam); }
+// Every view hears both requests: each panel answers the one of its kind of mode.
+LRESULT VQGridPanel::OnSetItem(WPARAM wParam, LPARAM lParam) {
+  return m_bFilePanel ? 0 : m_rows.SetItem(wParam, lParam);
+}
+
+LRESULT VQGridPanel::OnFileSetItem(WPARAM wParam, LPARAM lParam) {
+  return m_bFilePanel ? m_rows.SetItem(wParam, lParam) : 0;
+}
+
+LRESULT VQGridPanel::OnItemChanged(WPARAM wParam, LPARAM lParam) {
+  CWnd* main = AfxGetMainWnd();
+  return main ? main->SendMessage(m_bFilePanel ? VQM_FILEITEMCHANGED : VQM_ITEMCHANGED, wParam, lParam) : 0;
+}
 
 void VQGridPanel::OnDestroy() {
   CFormView::OnDestroy();

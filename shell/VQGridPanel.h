@@ -6,8 +6,11 @@
 //   - rows are 22 pixels high (the panel answers WM_MEASUREITEM);
 //   - the description box shows the help text of the selected row (the string whose
 //     number is the row id; empty for header rows), on an info-tip background;
-//   - VQM_SETITEM / VQM_FILESETITEM (row id, value) select the first row with that id,
-//     give its editor the focus and, unless the value is -1, set the value;
+//   - VQM_SETITEM (a live panel) or VQM_FILESETITEM (a file panel) (row id, value)
+//     selects the first row with that id, gives its editor the focus and, unless the value
+//     is -1, sets the value;
+//   - a row's change (VQM_ITEMCHANGED from the grid) goes on to the main window, as
+//     VQM_ITEMCHANGED from a live panel and VQM_FILEITEMCHANGED from a file panel;
 //   - when the window is destroyed the rows are emptied and every row object is deleted.
 //
 // VQPropertyRows holds the rows of one grid for any window; VQGridPanel is the form view
@@ -81,7 +84,10 @@ class VQPropertyRows {
 class VQGridPanel : public CFormView {
   DECLARE_DYNAMIC(VQGridPanel)
  public:
-  explicit VQGridPanel(UINT nIDTemplate);
+  // filePanel: the panel of an opened file's mode.
+  explicit VQGridPanel(UINT nIDTemplate, BOOL filePanel = FALSE);
+
+  const BOOL m_bFilePanel;
 
   VQPropertyGrid m_grid;
   std::string m_strHelp;  // the description box's text
@@ -97,6 +103,10 @@ class VQGridPanel : public CFormView {
   void OnGridItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   LRESULT OnSetItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFileSetItem(WPARAM wParam, LPARAM lParam);
+  // A row's change from the grid (row id, value); passes it on to the main window. A
+  // panel with steps of its own overrides it.
+  virtual LRESULT OnItemChanged(WPARAM wParam, LPARAM lParam);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 };

@@ -108,7 +108,8 @@ struct Report {
 class TestPanel : public VQGridPanel {
   DECLARE_DYNCREATE(TestPanel)
  public:
-  TestPanel() : VQGridPanel(kPanelTemplate) {}
+  static BOOL s_filePanel;  // the next panel is a file mode's
+  TestPanel() : VQGridPanel(kPanelTemplate, s_filePanel) {}
   VQPinholeCombo templateList;
   std::vector<Report> reports;
   VQPropertyItem* rows[kRowCount] = {};
@@ -151,7 +152,7 @@ class TestPanel : public VQGridPanel {
     OnGridItemChanged(pNMHDR, pResult);
   }
 
-  LRESULT OnItemChanged(WPARAM wParam, LPARAM lParam) {
+  LRESULT OnItemChanged(WPARAM wParam, LPARAM lParam) override {
     Report r{static_cast<UINT>(wParam), lParam};
     if (r.id == kIds[kSpin]) {
       const auto* nm = reinterpret_cast<const NMUPDOWN*>(lParam);
@@ -161,11 +162,22 @@ class TestPanel : public VQGridPanel {
       r.number = *reinterpret_cast<const float*>(lParam);
     }
     reports.push_back(r);
-    return 0;
+    return VQGridPanel::OnItemChanged(wParam, lParam);  // on to the main window
   }
   DECLARE_MESSAGE_MAP()
 };
+BOOL TestPanel::s_filePanel = FALSE;
 IMPLEMENT_DYNCREATE(TestPanel, VQGridPanel)
+
+// The main window: what the panels pass on to it.
+class MainWindow : public CFrameWnd {
+ public:
+  std::vector<std::pair<UINT, WPARAM>> relayed;  // (message, row id)
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == VQM_ITEMCHANGED || message == VQM_FILEITEMCHANGED) relayed.push_back({message, wParam});
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+  }
+};
 BEGIN_MESSAGE_MAP(TestPanel, VQGridPanel)
 ON_MESSAGE(VQM_ITEMCHANGED, OnItemChanged)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_PROPERTY_GRID, OnGridNotice)
@@ -177,8 +189,11 @@ class PropertyGridTest : public vqtest::UiTest {
     UiTest::SetUp();
     resources = LoadLibrary("VQRes.dll");
     ASSERT_NE(resources, nullptr);
+    Open();
+  }
+  void Open() {
     g_deleted = 0;
-    frame = new CFrameWnd;
+    frame = new MainWindow;
     ASSERT_TRUE(frame->Create(nullptr, "Panel", WS_OVERLAPPEDWINDOW, CRect(0, 0, 560, 760)));
     app.m_pMainWnd = frame;
     CCreateContext context;
@@ -194,9 +209,15 @@ class PropertyGridTest : public vqtest::UiTest {
     g_switches.clear();
     panel->gridNotices = 0;
   }
+  void TearDownPanel() {
+    app.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
+    frame = nullptr;
+  }
   void TearDown() override {
     app.m_pMainWnd = nullptr;
     if (frame) frame->DestroyWindow();
+    TestPanel::s_filePanel = FALSE;
     if (resources) FreeLibrary(resources);
     UiTest::TearDown();
   }
@@ -237,7 +258,7 @@ class PropertyGridTest : public vqtest::UiTest {
   HMODULE resources = nullptr;
   CWinApp app{"GridTest"};
   CDocument doc;
-  CFrameWnd* frame = nullptr;
+  MainWindow* frame = nullptr;
   TestPanel* panel = nullptr;
 };
 
@@ -424,8 +445,8 @@ TEST_F(PropertyGridTest, ValuesSetByThePanelAndByVQM_SETITEM) {
       {"Transform where there is none", [&] { panel->rows[kDiameter]->SetValue(3); }, kDiameter, "External",
        kOnOff},
       {"Internal", [&] { panel->rows[kDiameter]->SetValue(2); }, kDiameter, "Internal", kOnOff},
-      {"the file twin", [&] { panel->SendMessage(VQM_FILESETITEM, kIds[kTruncation], 1); }, kTruncation,
-       "Narrow", kTruncation},
+      {"a live panel leaves the file modes' request",
+       [&] { panel->SendMessage(VQM_FILESETITEM, kIds[kTruncation], 1); }, kTruncation, "Off", kOnOff},
       {"a spin row's position", [&] { panel->SendMessage(VQM_SETITEM, kIds[kSpin], 42); }, kSpin, "42",
        kSpin},
       {"50 um", [&] { panel->rows[kPinhole]->SetValue(2); }, kPinhole, "50 um", kSpin},
@@ -657,6 +678,27 @@ TEST_F(PropertyGridTest, AnEmptyGridSaysSoAndAHeaderPaintsOnlyItsName) {
   }
   EXPECT_EQ(texts[0].text, "Power Density Plot");
   EXPECT_EQ(texts[1].text, "On") << "the list's selected entry";
+}
+
+TEST_F(PropertyGridTest, LivePanelsAndFilePanelsPassTheirRowsOnAndAnswerTheirOwnRequests) {
+  vqtest::Watchdog dog(30, "relays");
+  ClickRow(kOnOff);
+  ASSERT_TRUE(vqui::ChooseItemEntry(&Grid(), static_cast<int>(kIds[kOnOff]), 1));
+  EXPECT_EQ(frame->relayed, (std::vector<std::pair<UINT, WPARAM>>{{VQM_ITEMCHANGED, kIds[kOnOff]}}));
+
+  TearDownPanel();
+  TestPanel::s_filePanel = TRUE;
+  Open();
+  ClickRow(kOnOff);
+  ASSERT_TRUE(vqui::ChooseItemEntry(&Grid(), static_cast<int>(kIds[kOnOff]), 1));
+  EXPECT_EQ(frame->relayed, (std::vector<std::pair<UINT, WPARAM>>{{VQM_FILEITEMCHANGED, kIds[kOnOff]}}));
+  EXPECT_EQ(panel->SendMessage(VQM_SETITEM, kIds[kZoom], 16), 0) << "the live modes' request";
+  EXPECT_EQ(Grid().GetSelectedRow(), kOnOff);
+  EXPECT_EQ(panel->SendMessage(VQM_FILESETITEM, kIds[kZoom], 16), 1);
+  EXPECT_EQ(Grid().GetSelectedRow(), kZoom);
+  std::string text;
+  panel->rows[kZoom]->GetValueText(1, text);
+  EXPECT_EQ(text, "16 X");
 }
 
 TEST_F(PropertyGridTest, Screenshots) {
