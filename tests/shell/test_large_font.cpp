@@ -18,6 +18,7 @@
 #include "shell/VQDrawResources.h"
 #include "shell/VQLargeFontView.h"
 #include "tests/platform_ui/support_ui.h"
+#include "tests/shell/support_frame.h"
 #include "tests/support/artefacts.h"
 
 namespace {
@@ -97,17 +98,9 @@ class LargeFontTest : public vqtest::UiTest {
   void Open(bool empty = false) {
     ResultView::s_empty = empty;
     frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Results", WS_OVERLAPPEDWINDOW, CRect(0, 0, 520, 260)));
-    app.m_pMainWnd = frame;
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(ResultView);
-    context.m_pCurrentDoc = &doc;
-    view = static_cast<ResultView*>(frame->CreateView(&context, AFX_IDW_PANE_FIRST));
+    view = static_cast<ResultView*>(
+        vqtest::ShowViewInFrame(*frame, app, RUNTIME_CLASS(ResultView), doc, 520, 260));
     ASSERT_NE(view, nullptr);
-    frame->RecalcLayout();
-    frame->InitialUpdateFrame(&doc, TRUE);
-    frame->ShowWindow(SW_SHOW);
-    vqui::ProcessPendingEvents();
   }
   CRect RowRect(int row) {
     CRect r;

@@ -21,6 +21,7 @@
 #include "shell/VQMessages.h"
 #include "shell/VQPropertyKinds.h"
 #include "tests/platform_ui/support_ui.h"
+#include "tests/shell/support_frame.h"
 #include "tests/support/artefacts.h"
 
 namespace {
@@ -194,18 +195,9 @@ class PropertyGridTest : public vqtest::UiTest {
   void Open() {
     g_deleted = 0;
     frame = new MainWindow;
-    ASSERT_TRUE(frame->Create(nullptr, "Panel", WS_OVERLAPPEDWINDOW, CRect(0, 0, 560, 760)));
-    app.m_pMainWnd = frame;
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(TestPanel);
-    context.m_pCurrentDoc = &doc;
-    panel = static_cast<TestPanel*>(frame->CreateView(&context, AFX_IDW_PANE_FIRST));
+    panel = static_cast<TestPanel*>(
+        vqtest::ShowViewInFrame(*frame, app, RUNTIME_CLASS(TestPanel), doc, 560, 760));
     ASSERT_NE(panel, nullptr);
-    frame->RecalcLayout();
-    frame->InitialUpdateFrame(&doc, TRUE);
-    frame->ShowWindow(SW_SHOW);
-    frame->SetActiveView(panel);
-    vqui::ProcessPendingEvents();
     g_switches.clear();
     panel->gridNotices = 0;
   }
