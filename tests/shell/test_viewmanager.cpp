@@ -9,6 +9,7 @@
 
 #include "core/VQDataFile.h"
 #include "core/VQSystem.h"
+#include "core/VQViewHooks.h"
 #include "platform/ui/uicore.h"
 #include "resources/ids.h"
 #include "shell/VQADoc.h"
@@ -120,6 +121,21 @@ TEST_F(ViewManagerTest, SendToViewsFromAnotherThreadIsDeliveredOnTheUserInterfac
       vqui::RunEventLoopUntil([&] { return ViewsThatGot(VQM_PARAMCHANGED, 15101).size() == 12; }, 5000));
   server.join();
   EXPECT_TRUE(sent);
+}
+
+TEST_F(ViewManagerTest, TheCoresHooksReachTheLiveDataSetAndPostHintsFromOtherThreads) {
+  EXPECT_EQ(vqcore::LiveSystem(), Manager().GetSystem(0));
+  std::thread worker([] { vqcore::UpdateAllViews(VQHINT_STAGEMOVED); });  // returns at once
+  worker.join();
+  const auto stageMoved = [] {
+    size_t n = 0;
+    for (const ViewNote& note : ViewNotes()) n += note.message == 0 && note.lParam == VQHINT_STAGEMOVED;
+    return n;
+  };
+  EXPECT_EQ(stageMoved(), 0u);
+  EXPECT_TRUE(vqui::RunEventLoopUntil([&] { return stageMoved() == kEveryView.size(); }, 5000));
+  run.Stop();
+  EXPECT_EQ(vqcore::LiveSystem(), nullptr);
 }
 
 TEST_F(ViewManagerTest, EachModeHasItsDataSet) {
