@@ -69,7 +69,8 @@ Run Once(Display* display, const std::string& program, int settleMs) {
   XSync(display, True);  // drop what earlier runs left
   std::vector<std::string> envText;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "VQ_USB=", 7) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) envText.push_back(*e);
+    if (std::strncmp(*e, "VQ_USB=", 7) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+      envText.push_back(*e);
   envText.push_back("VQ_USB=sim");
   envText.push_back("QT_QPA_PLATFORM=xcb");
   std::vector<char*> envp;
@@ -138,15 +139,15 @@ int main(int argc, char** argv) {
       std::printf("run %d: no main window within 20 s\n", i + 1);
       continue;
     }
-    std::printf("run %d: main window after %.0f ms, resident %.1f MB (peak %.1f MB) %d s later\n", i + 1, r.ms,
-                r.rssKiB / 1024.0, r.peakKiB / 1024.0, settleMs / 1000);
+    std::printf("run %d: main window after %.0f ms, resident %.1f MB (peak %.1f MB) %d s later\n", i + 1,
+                r.ms, r.rssKiB / 1024.0, r.peakKiB / 1024.0, settleMs / 1000);
     times.push_back(r.ms);
     rss.push_back(static_cast<double>(r.rssKiB) / 1024.0);
     peaks.push_back(static_cast<double>(r.peakKiB) / 1024.0);
   }
   if (times.empty()) return 1;
-  std::printf("median: %.0f ms to the main window, %.1f MB resident, %.1f MB peak\n", Median(times), Median(rss),
-              Median(peaks));
+  std::printf("median: %.0f ms to the main window, %.1f MB resident, %.1f MB peak\n", Median(times),
+              Median(rss), Median(peaks));
   XCloseDisplay(display);
   return 0;
 }
