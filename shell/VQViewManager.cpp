@@ -5,7 +5,7 @@
 #include "core/VQMessage.h"
 #include "core/VQSystem.h"
 #include "platform/ui/uicore.h"
-#include "resources/ids_strings.h"
+#include "resources/ids.h"
 #include "shell/VQADoc.h"
 #include "shell/VQMainFrame.h"
 
@@ -260,12 +260,16 @@ void VQViewManager::UpdateAllViews(LPARAM hint) {
 // ---- hardware start-up -------------------------------------------------------------------
 
 int VQViewManager::InitSystem() {
-  const int r = m_pSystem->InitHardware();
-  if (r != VQDEV_WRITE_FAILED && r != VQDEV_SWITCHED) return 1;
-  // A lens or detector change at start-up always ends the program.
-  if (r == VQDEV_WRITE_FAILED)
-    ShowMessage(IDS_ACCESSORY_SELECT_FAILED, MB_ICONWARNING, VQMSG_NOHELP, VQMSG_SHOW);
-  ShowMessage(IDS_ACCESSORY_RESTART, MB_ICONWARNING, VQMSG_NOHELP, VQMSG_SHOW);
-  SendCommand(ID_APP_EXIT);
+  switch (RunHardwareStartup()) {
+    case VQDEV_WRITE_FAILED:  // a lens or detector chosen at start-up could not be selected
+      ShowMessage(IDS_ACCESSORY_SELECT_FAILED, MB_ICONEXCLAMATION, VQMSG_NOHELP, VQMSG_SHOW);
+      ShowMessage(IDS_ACCESSORY_RESTART, MB_ICONEXCLAMATION, VQMSG_NOHELP, VQMSG_SHOW);
+      break;
+    case VQDEV_SWITCHED:  // a lens or detector was switched: the program starts again
+      ShowMessage(IDS_ACCESSORY_RESTART, MB_ICONEXCLAMATION, VQMSG_NOHELP, VQMSG_SHOW);
+      break;
+    default: return 1;  // the device is ready, or the program runs without one
+  }
+  if (m_pMainFrame && m_pMainFrame->m_hWnd) m_pMainFrame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
   return 0;
 }

@@ -359,3 +359,5 @@ void VQViewManager::OnCustomize() { ShowNotAvailable("The customize sheet"); }
 void VQViewManager::OnOptions() { ShowNotAvailable("The options sheet"); }
 void VQViewManager::OnClipLevels() { ShowNotAvailable("The clip-level dialog"); }
 void VQViewManager::OnSpecialWeights() { ShowNotAvailable("The special-weights dialog"); }
+
+int VQViewManager::RunHardwareStartup() { return m_pSystem->InitHardware(); }
