@@ -7,7 +7,8 @@
 // The hooks may be called from any thread that uses a data set (the GUI thread, the
 // remote-control server, the multiple-focus worker). An installed hook must not block
 // on the GUI thread when it is called from another one (post the update instead), and
-// the core never calls a hook while it holds the device lock.
+// the core never calls a hook while it holds the device lock, except the device's start-up
+// and reset, which run on the GUI thread and hold the lock across their steps.
 #pragma once
 
 #include <functional>
