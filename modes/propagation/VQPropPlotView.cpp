@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/ui/app.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/wnddc.h"
+#include "resources/ids_frame.h"
+#include "shell/VQApp.h"
+#include "shell/VQMessages.h"
+#include "shell/VQViewManager.h"
 
 using namespace vqprop;
 
@@ -14,7 +20,20 @@ ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_CAPTURECHANGED()
+ON_WM_CONTEXTMENU()
+ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
 END_MESSAGE_MAP()
+
+VQViewManager* VQPropPlotView::Manager() {
+  VQApp* app = GetVQApp();
+  return app ? app->GetViewManager() : nullptr;
+}
+
+VQSystem* VQPropPlotView::SystemOf(int which) {
+  if (VQViewManager* manager = Manager()) return manager->GetSystem(which);
+  return nullptr;
+}
 
 void VQPropPlotView::DrawPlot(CDC* pDC, CPrintInfo* pInfo) {
   VQPropPlotInput input;
@@ -39,6 +58,39 @@ void VQPropPlotView::DrawPlot(CDC* pDC, CPrintInfo* pInfo) {
 
 // The paint DC is the window's own DC here.
 void VQPropPlotView::OnDraw(CDC* pDC) { DrawPlot(pDC); }
+
+BOOL VQPropPlotView::OnPreparePrinting(CPrintInfo* pInfo) {
+  pInfo->SetMaxPage(2);
+  return DoPreparePrinting(pInfo);
+}
+
+void VQPropPlotView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+  if (pInfo->m_nCurPage == 1) {
+    DrawPlot(pDC, pInfo);
+    return;
+  }
+  if (CWnd* main = AfxGetMainWnd())
+    main->SendMessage(VQM_PRINTRESULTS, reinterpret_cast<WPARAM>(pDC), reinterpret_cast<LPARAM>(pInfo));
+}
+
+void VQPropPlotView::OnContextMenu(CWnd*, CPoint point) {
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_CONTEXT)) return;
+  if (point.x == -1 && point.y == -1) {
+    point = CPoint(0, 0);
+    ClientToScreen(&point);
+  }
+  if (CMenu* popup = menu.GetSubMenu(0))
+    popup->TrackPopupMenu(TPM_LEFTALIGN, point.x, point.y, AfxGetMainWnd());
+  menu.DestroyMenu();
+}
+
+bool VQPropPlotView::ResizedTo(const WINDOWPOS* pos, int& cx, int& cy) const {
+  if (!pos || (pos->flags & SWP_NOSIZE) || !IsWindowVisible()) return false;
+  cx = pos->cx;
+  cy = pos->cy;
+  return true;
+}
 
 bool VQPropPlotView::CursorShown() const {
   return (m_select2D == kSelectInternal ? m_internalCursorShown : m_externalCursorShown) != 0;

@@ -83,6 +83,7 @@ struct ShapeKeyHash {
 
 using ShapeCache = std::unordered_map<ShapeKey, std::vector<ShapeRun>, ShapeKeyHash>;
 constexpr size_t kShapeCacheSize = 512;
+constexpr int64_t kMaxKeptShapePixels = int64_t{1} << 21;
 
 ShapeCache& Shapes() {
   thread_local ShapeCache cache;
@@ -132,6 +133,9 @@ bool DCImpl::DrawRuns(const QRect& touched, int spread, const QPen& pen, const Q
   if (!invert &&
       (pen.color().alpha() != 255 || (brush.style() != Qt::NoBrush && brush.color().alpha() != 255)))
     return false;
+  // A shape far larger than what it is drawn on is left to the painter, which draws only
+  // what the image holds.
+  if (int64_t{touched.width()} * touched.height() > kMaxKeptShapePixels) return false;
   QImage* image = DirectImage();
   QRect clip = image ? image->rect() : QRect();
   if (!image || !ClipToRect(clip)) return false;

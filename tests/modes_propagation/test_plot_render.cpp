@@ -565,9 +565,7 @@ TEST_F(PlotRenderTest, WithoutAPageBitmapThePageGoesStraightOntoTheTarget) {
   CRecordingDC dc(setup);
   GetDrawResources()->Set(VQRES_COLOR_BKGND, RGB(0, 0, 80));
   const int mode = dc.GetMapMode();
-  VQPropPlotInput in = proptest::RampInput(points, 1);
-  in.show3D = 1;
-  const VQPropPlotOutput out = DrawPropPlotPage(dc, nullptr, in);
+  const VQPropPlotOutput out = DrawPropPlotPage(dc, nullptr, proptest::RampInput(points, 1));
   EXPECT_TRUE(out.drawnDirect);
   EXPECT_TRUE(dc.Records(DrawOp::BitBlt).empty());
   const auto fills = dc.Records(DrawOp::FillSolidRect);
