@@ -1,6 +1,7 @@
 #include "tests/modes_propagation/support_prop.h"
 
 #include <QImage>
+#include <algorithm>
 
 #include "modes/propagation/VQFocusRunFile.h"
 #include "platform/ui/uicore.h"
@@ -95,6 +96,22 @@ void LiveSet::Run(const VQFocusPoints& points, const VQFocusResults& results, in
   if (points.basePosition >= 0) m_system->MoveLens(points.basePosition + VQLENS_SEGMENT * points.segment[0]);
   m_system->SetFocusScanRange(points.scanRange[0], points.scanRange[1]);
   m_system->RefreshFocusResults();
+}
+
+void LiveSet::Grab() {
+  float positions[4], scaled[4];
+  {
+    auto lock = m_device->Lock();
+    std::copy(m_device->positions, m_device->positions + 4, positions);
+    std::copy(m_device->scaled, m_device->scaled + 4, scaled);
+  }
+  if (!m_system->IsDataGrabberStarted()) m_system->StartDataGrabber();
+  EXPECT_TRUE(WaitUntil([&] {
+    float p[4], s[4];
+    m_system->GetLivePositions(&p[0], &p[1], &p[2], &p[3]);
+    m_system->GetLiveScaledPositions(&s[0], &s[1], &s[2], &s[3]);
+    return std::equal(p, p + 4, positions) && std::equal(s, s + 4, scaled);
+  }));
 }
 
 std::unique_ptr<VQSystem> FileSetFrom(const VQSystem& source) {

@@ -54,8 +54,12 @@ class LiveSet {
   // A focus run answered with status (0: one edge per channel), then the results fetched
   // and the distance range kept, as a run of the device does.
   void Run(const VQFocusPoints& points, const VQFocusResults& results, int status = 0);
+  // Lets the data-grabber thread (started on first use) deliver the device's readings to
+  // the live buffer.
+  void Grab();
 
  private:
+  QuickSleeps m_quick;
   std::unique_ptr<VQSystem> m_system;
   FakeDevice* m_device = nullptr;
   std::unique_ptr<vqtest::LiveSystemHook> m_hook;
