@@ -5,6 +5,7 @@
 #include "platform/win/resource.h"
 #include "resources/res_dialogs.h"
 #include "resources/res_frame.h"
+#include "resources/res_prop.h"
 #include "resources/res_small.h"
 #include "resources/vqres_table.h"
 
@@ -31,6 +32,7 @@ const void* FindItem(unsigned type, unsigned id, unsigned* size) {
   }
   if (const void* d = FindDialogResource(type, id, size)) return d;
   if (const void* d = FindSmallDialogResource(type, id, size)) return d;
+  if (const void* d = FindPropResource(type, id, size)) return d;
   return FindFrameResource(type, id, size);
 }
 
