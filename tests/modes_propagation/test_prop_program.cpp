@@ -13,6 +13,7 @@
 #include "core/VQSystem.h"
 #include "modes/propagation/VQFPropView.h"
 #include "modes/propagation/VQPropView.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/recdc.h"
 #include "platform/ui/uicore.h"
@@ -79,6 +80,19 @@ TEST_F(PropProgramTest, LivePlotViewExistsFromStartUpInEveryMode) {
   CRecordingDC dc;
   Live()->DrawPlot(&dc);
   EXPECT_NE(TextRecord(dc, "Internal Propagation Plot "), nullptr);
+}
+
+TEST_F(PropProgramTest, MainWindowShowsThePropagationModeAfterARun) {
+  Run(1);
+  run.Live().SetProp3DSelect(1);
+  run.Manager().UpdateAllViews(VQHINT_REFRESH);
+  run.Manager().SwitchMode(VQMODE_PROP);
+  run.Idle();
+  const vqui::ClientPixels pixels = vqui::GrabClientPixels(Live());
+  ASSERT_GT(pixels.width, 0);
+  EXPECT_EQ(pixels.At(200, 60), RGB(255, 255, 255)) << "the plot's box in the plot pane";
+  EXPECT_TRUE(
+      vqui::SaveWindowPng(&run.Frame(), vqtest::ArtefactPath("PropProgramTest", "main-window", "png")));
 }
 
 TEST_F(PropProgramTest, ThreeDViewOnlyWithTheExternalPlot) {
