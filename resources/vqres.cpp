@@ -7,6 +7,7 @@
 #include "resources/res_frame.h"
 #include "resources/res_prop.h"
 #include "resources/res_small.h"
+#include "resources/res_views.h"
 #include "resources/vqres_table.h"
 
 namespace {
@@ -32,6 +33,7 @@ const void* FindItem(unsigned type, unsigned id, unsigned* size) {
   }
   if (const void* d = FindDialogResource(type, id, size)) return d;
   if (const void* d = FindSmallDialogResource(type, id, size)) return d;
+  if (const void* d = FindViewResource(type, id, size)) return d;
   if (const void* d = FindPropResource(type, id, size)) return d;
   return FindFrameResource(type, id, size);
 }
