@@ -1,13 +1,12 @@
-// Resource ids of the propagation mode: the panel's template and controls, and the rows of
-// its property grids (a row id is also the number of the row's help text).
+// Resource ids of the propagation mode: the panel's template, and the rows of its property
+// grids (a row id is also the number of the row's help text).
 #pragma once
 
 #include "resources/ids_strings.h"
 
-// The propagation panel (live and file): the grid and the description box under it.
+// The propagation panel (live and file): a form with the property grid and the
+// description box under it (ids_views.h).
 constexpr unsigned IDD_PROP_PARAM = 110;
-constexpr unsigned IDC_PROP_GRID = 10200;
-constexpr unsigned IDC_PROP_HELP = 10201;
 
 // Rows of the propagation panels.
 constexpr unsigned VQROW_PROP_2D_SELECT = IDS_HELP_PROP_2D_SELECT;            // 15050

@@ -5,17 +5,18 @@
 #include "platform/ui/dlgres.h"
 #include "platform/win/resource.h"
 #include "resources/ids_prop.h"
+#include "resources/ids_views.h"
 
 namespace {
 
 const VQDialogItem kPanelItems[] = {
-    {kListViewClass, "", IDC_PROP_GRID,
+    {kListViewClass, "", IDC_PROPERTY_GRID,
      WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
          LVS_OWNERDRAWFIXED | LVS_NOSORTHEADER,
      0, 0, 150, 160},
-    {kStaticClass, "", IDC_PROP_HELP, WS_VISIBLE | WS_BORDER | SS_LEFT | SS_NOPREFIX, 0, 162, 150, 38},
+    {kStaticClass, "", IDC_PROPERTY_HELP, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 162, 150, 38},
 };
-const VQDialogTemplate kPanelTemplate = {WS_CHILD | DS_CONTROL,
+const VQDialogTemplate kPanelTemplate = {WS_CHILD,
                                          0,
                                          0,
                                          0,

@@ -9,6 +9,7 @@
 #include "platform/win/crt.h"
 #include "platform/win/numeric.h"
 #include "shell/VQDrawResources.h"
+#include "shell/VQReportHeader.h"
 
 using vq::TruncToInt32;
 using vqwin::FormatC;
@@ -323,9 +324,6 @@ void CursorMarker(Page& p) {
   p.dc.SetROP2(oldRop);
 }
 
-// The status-bar footer of a printed page, its lower edge at y = 691: drawn by the shell's
-// report footer, which this seam calls once the shell offers it.
-void Footer(CDC&) {}
 
 void DrawPage(Page& p, bool printing) {
   CDC& dc = p.dc;
@@ -353,7 +351,7 @@ void DrawPage(Page& p, bool printing) {
     ExternalPlot(p, radii);
     if (p.in.show3D == 1) Projected3D(p, radii);
   }
-  if (printing) Footer(dc);
+  if (printing) PrintStatusBarFooter(&dc, kFooterBottom);
   if (p.in.hasResults) CursorMarker(p);
 }
 

@@ -35,6 +35,8 @@ constexpr RECT kInitialCursorHit = {3, 310, 17, 317};
 // 2D selections.
 constexpr int kSelectExternal = 1;
 constexpr int kSelectInternal = 2;
+// The lower edge of a printed page's status-bar footer.
+constexpr int kFooterBottom = 691;
 // Millimetres per internal width count.
 constexpr double kMmPerWidthCount = 0.000354;
 

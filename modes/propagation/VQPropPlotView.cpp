@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "modes/propagation/VQPropContextMenu.h"
 #include "platform/ui/app.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/wnddc.h"
-#include "resources/ids_frame.h"
 #include "shell/VQApp.h"
 #include "shell/VQMessages.h"
 #include "shell/VQViewManager.h"
@@ -73,17 +72,7 @@ void VQPropPlotView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     main->SendMessage(VQM_PRINTRESULTS, reinterpret_cast<WPARAM>(pDC), reinterpret_cast<LPARAM>(pInfo));
 }
 
-void VQPropPlotView::OnContextMenu(CWnd*, CPoint point) {
-  CMenu menu;
-  if (!menu.LoadMenu(IDR_CONTEXT)) return;
-  if (point.x == -1 && point.y == -1) {
-    point = CPoint(0, 0);
-    ClientToScreen(&point);
-  }
-  if (CMenu* popup = menu.GetSubMenu(0))
-    popup->TrackPopupMenu(TPM_LEFTALIGN, point.x, point.y, AfxGetMainWnd());
-  menu.DestroyMenu();
-}
+void VQPropPlotView::OnContextMenu(CWnd*, CPoint point) { VQPropTrackContextMenu(*this, point); }
 
 bool VQPropPlotView::ResizedTo(const WINDOWPOS* pos, int& cx, int& cy) const {
   if (!pos || (pos->flags & SWP_NOSIZE) || !IsWindowVisible()) return false;

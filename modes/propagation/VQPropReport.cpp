@@ -2,6 +2,7 @@
 
 #include "modes/propagation/VQPropTables.h"
 #include "shell/VQDrawResources.h"
+#include "shell/VQReportHeader.h"
 
 namespace {
 
@@ -57,9 +58,6 @@ std::string StripLetter(const std::string& label) {
   return first == std::string::npos ? std::string() : s.substr(first);
 }
 
-// The header block of printed result pages, with its top line at y; y goes past it.
-void ReportHeader(CDC&, int, int& y, float, int h) { y -= 6 * h; }
-
 }  // namespace
 
 void PrintPropReport(CDC* pDC, const VQReportRows& rows, float azimuth) {
@@ -80,7 +78,7 @@ void PrintPropReport(CDC* pDC, const VQReportRows& rows, float azimuth) {
   Page page{dc, *res, h, -10};
   page.Text(kReportTitle, 20, 720, DT_CENTER | DT_VCENTER | DT_SINGLELINE, VQRES_FONT_10_BOLD);
   int y = -10 - 2 * h;
-  ReportHeader(dc, 10, y, azimuth, h);
+  DrawReportHeader(&dc, 10, y, azimuth);
 
   using namespace vqprop;
   page.t = y - h;

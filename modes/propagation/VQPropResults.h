@@ -19,37 +19,11 @@
 
 namespace vqprop {
 
-// The list item height of a row of the font: 1.2 x |lfHeight|, truncated.
-inline int RowHeight(const LOGFONT& font) {
-  const int h = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
-  return h * 12 / 10;
-}
-
-inline LOGFONT RowFont(const VQDrawResources& res, int row) {
-  LOGFONT lf{};
-  if (CFont* font = res.GetFont(RowFontId(row))) font->GetLogFont(&lf);
-  return lf;
-}
-
-template <class Row>
-using Tables = std::array<std::vector<Row*>, kTableCount>;
-
-// Row `index` of `table` as built: font, colours and segments of its template.
+// The segments of row `index` of `table` as built (the row has its font and colours).
 template <class Row>
 void BuildRow(Row& row, int table, int index, bool liveView, const VQDrawResources& res) {
-  row.SetFont(RowFont(res, index));
-  row.SetBackColor(res.GetColor(VQRES_COLOR_BKGND));
-  row.SetTextColor(res.GetColor(VQRES_COLOR_PLOT));
   for (const SegmentSpec& s : RowSegments(table, index, liveView))
     row.AddSegment(s.format, res.GetColor(s.colorId), s.width, s.text);
-}
-
-// The rows' font and colours again from the drawing resources (a settings change).
-template <class Row>
-void RestyleRow(Row& row, int index, const VQDrawResources& res) {
-  row.SetFont(RowFont(res, index));
-  row.SetBackColor(res.GetColor(VQRES_COLOR_BKGND));
-  row.SetTextColor(res.GetColor(VQRES_COLOR_PLOT));
 }
 
 template <class Row>

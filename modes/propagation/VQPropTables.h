@@ -5,6 +5,7 @@
 // printed report reads the rows back.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ enum Table : int {
 constexpr int kTableCount = 6;
 constexpr int kCurrentTableCount = 3;
 constexpr int kTableRows = 14;
+
+// The rows of each table by index, for the views' row class.
+template <class Row>
+using Tables = std::array<std::vector<Row*>, kTableCount>;
 
 // Data Select and Display Select.
 constexpr int kDataExternal = 1;
