@@ -183,6 +183,8 @@ TEST_F(PanelsTablesTest, ReportAzimuthIsTheLastShownResultsOrTheFiles) {
   // A file mode prints its file's azimuth.
   std::unique_ptr<VQSystem> file = proptest::FileSetFrom(run.Live());
   file->SetPropDataSelect(2);
+  file->SetAlignPaneSize(333, 222);
+  VQSystem* fileSystem = file.get();
   const int mode = run.Manager().AddOpenFile(run.Folder() + "run.frd", file.release());
   run.Manager().AddFileViews(mode, VQFILE_FRD);
   run.Manager().SwitchMode(mode);
@@ -200,6 +202,10 @@ TEST_F(PanelsTablesTest, ReportAzimuthIsTheLastShownResultsOrTheFiles) {
   ASSERT_NE(filePanel, nullptr);
   EXPECT_EQ(filePanel->m_rows.Items().size(), 6u);
   EXPECT_EQ(Value(filePanel, VQROW_PROP_DATA_SELECT), "Internal");
+  run.Idle();
+  int width = 0, height = 0;
+  fileSystem->GetAlignPaneSize(width, height);
+  EXPECT_EQ(height, 222) << "the panel's first placement stores nothing";
   run.Live().SetPropDataSelect(1);
   run.Manager().UpdateAllViews(VQHINT_REFRESH);
   EXPECT_EQ(Value(filePanel, VQROW_PROP_DATA_SELECT), "Internal");
