@@ -27,6 +27,7 @@ VQSystem::VQSystem() {
 }
 
 VQSystem::~VQSystem() {
+  StopRemoteSessionIfServing();
   StopDataGrabber();
   if (m_settingsLoaded) SaveSettings();
   AttachDevice(nullptr);
@@ -353,12 +354,21 @@ void VQSystem::GetInfoText(int item, std::string& text) const {
       break;
     case 8: text = m_detector.serial; break;
     case 9: text = vqwin::FormatC("%5.1f", m_wavelength); break;
-    case 10: text = vqwin::FormatC("%3.1f", m_clip[0] * 100.0); break;
-    case 11: text = vqwin::FormatC("%3.1f", m_clip[1] * 100.0); break;
+    case 10: text = vqwin::FormatC("%3.1f", m_clip[0].load() * 100.0); break;
+    case 11: text = vqwin::FormatC("%3.1f", m_clip[1].load() * 100.0); break;
     case 12: text = m_specialWeights >= 1 ? "Sp.Wts.On" : "Sp.Wts.Off"; break;
-    case 13: text = std::to_string(m_hasResults ? LensPositionX() : m_points.basePosition); break;
+    case 13: {
+      std::lock_guard<std::mutex> lock(m_focusLock);
+      text = std::to_string(m_hasResults ? LensPositionXLocked() : m_points.basePosition);
+      break;
+    }
     case 14: text = IsBeamInRange() ? "OK" : "OUT"; break;
-    case 15: text = vqwin::FormatC("%5.2f", m_results.focalLength); break;
+    case 15: {
+      double focal = 0.0;
+      GetFocalLength(focal);
+      text = vqwin::FormatC("%5.2f", focal);
+      break;
+    }
     case 16: {
       const std::string shortened = ShortenName(m_lens.name);
       const std::string::size_type blank = shortened.rfind(' ');

@@ -4,8 +4,14 @@
 // opened data file and one temporary one per focus-run file read by the statistics
 // wizard (neither has a device nor touches the settings file).
 //
-// Threads: the live readings are exchanged and copied under the data set's own lock;
-// every other member is read and written without a lock, as the callers expect. Every
+// Threads: the live readings are exchanged and copied under the data set's own lock; the
+// focus data (results, points, their flags, the lens position, the propagation scales and
+// cursors) are stored and copied under the focus-data lock, so that the remote-control
+// server and the multiple-focus worker can run focus operations while the views read them;
+// the scalars those operations set that views read (power calibration, working clip
+// levels, width adjust and knife-edge settings, the live and data flags) are atomics. The
+// focus-data lock is never held across a device call or a call onto another thread. Every
+// other member is read and written on the GUI thread without a lock. Every
 // device call of the data set takes the process-wide device lock and reads the device
 // pointer under it, so a device that the data-grabber thread drops (under the same lock)
 // is never called. Code outside the data set that calls the device itself must do the
@@ -96,6 +102,9 @@ class VQSystem {
   void ResetResults();
   void GetFocusResults(VQFocusResults& results) const;
   void GetFocusPoints(VQFocusPoints& points) const;
+  // The results flag and, when it is 1, the results and (when asked) the points, copied
+  // together; with the flag 0 the outputs are left as they are.
+  int GetFocusSnapshot(VQFocusResults& results, VQFocusPoints* points) const;
   int HasResults() const { return m_hasResults; }
   int HasFocusPoints() const { return m_hasFocusPoints; }
   int IsLensAtWaistX() const;
@@ -277,12 +286,8 @@ class VQSystem {
   void SetPropDisplaySelect(int v) { m_propDisplaySelect = v; }
   void GetProp3DSelect(int& v) const { v = m_prop3DSelect; }
   void SetProp3DSelect(int v) { m_prop3DSelect = v; }
-  void GetPropCursor(int& internalCursor, int& externalCursor) const {
-    internalCursor = m_internalCursor, externalCursor = m_externalCursor;
-  }
-  void SetPropCursor(int internalCursor, int externalCursor) {
-    m_internalCursor = internalCursor, m_externalCursor = externalCursor;
-  }
+  void GetPropCursor(int& internalCursor, int& externalCursor) const;
+  void SetPropCursor(int internalCursor, int externalCursor);
   void GetPowerDensityShow(int& v) const { v = m_powerDensityShow; }
   void SetPowerDensityShow(int v) { m_powerDensityShow = v; }
   void GetProfileShow(int& v) const { v = m_profileShow; }
@@ -348,6 +353,18 @@ class VQSystem {
   // the text unchanged.
   void GetInfoText(int item, std::string& text) const;
 
+  // ---- Remote-control session ----------------------------------------------------------
+  // Keeps the settings and starts the session thread, which opens the port of the
+  // remote-control server with them and serves commands on this data set. Answers 1 when
+  // the thread started; 0 when it could not, or while a session thread still runs.
+  int StartRemoteSession(const VQRemoteSettings& settings);
+  // Ends the session: stops the server, waits for the session thread (serving the GUI
+  // thread's events and calls meanwhile, when called there) and closes the port. Returns
+  // promptly whatever the session is doing (opening, prompting, in a long command, ended).
+  // Answers the server's stop (0); 0 when no session was started.
+  int StopRemoteSession();
+  // 1 while the session thread runs (it ends by itself after a failed open or write).
+  int IsRemoteSessionRunning() const;
   // The remote-session settings last handed to a session.
   const VQRemoteSettings& GetRemoteSettings() const { return m_remote; }
   // The text after the code on the "Error" line of a focus-run file this data set read.
@@ -359,9 +376,14 @@ class VQSystem {
   int WithDevice(int noDevice, F&& f);
   VQPlaneSettings* SelectedPlane();
   const VQPlaneSettings* SelectedPlane() const;
-  int LensPositionX() const;
+  struct LiveBeamInputs;
+  // Under m_focusLock.
+  int LensPositionXLocked() const;
+  int IsLensAtWaistLocked(int axis) const;
   int IsLensAtWaist(int axis) const;
-  void ComputeLiveBeamValues(const VQLiveData& live);
+  bool GetLiveBeamInputs(LiveBeamInputs& in) const;
+  void ComputeLiveBeamValues(const VQLiveData& live, const LiveBeamInputs& in);
+  void StopRemoteSessionIfServing();
   void DataGrabberLoop();
   static DWORD DataGrabberThreadProc(LPVOID system);
   void StopDataGrabber();
@@ -381,6 +403,9 @@ class VQSystem {
   // 5. the records last handed to StoreLensRecord / StoreDetectorRecord
   VQLensRecord m_lensRecord{};
   VQDetectorRecord m_detectorRecord{};
+  // Guards the focus data: m_points, m_results, the results and points flags and the
+  // propagation scales and cursors (members 6, 8, 18 and 23).
+  mutable std::mutex m_focusLock;
   // 6. focus points, 7. [Options] flags (RememberToDialog .. Resolution, AxisOffset)
   VQFocusPoints m_points;
   std::array<int, 8> m_options{{1, 1, 1, 1, 1, 1, 1, 0}};
@@ -401,13 +426,13 @@ class VQSystem {
   double m_wavelength = -1.0;
   int m_wavelengthConfirmed = 0;
   // 14. measurement settings, working then saved
-  double m_clip[2] = {0.16, 0.84};
+  std::atomic<double> m_clip[2] = {0.16, 0.84};
   double m_savedClip[2] = {0.16, 0.84};
-  double m_widthAdjust = 1.0;
+  std::atomic<double> m_widthAdjust{1.0};
   double m_savedWidthAdjust = 1.0;
-  unsigned char m_keType = 0;
+  std::atomic<unsigned char> m_keType{0};
   unsigned char m_savedKEType = 0;
-  double m_keFactor = 0.0;
+  std::atomic<double> m_keFactor{0.0};
   double m_savedKEFactor = 0.0;
   // 15. live beam values (guarded by m_liveLock)
   float m_liveM2 = 0.0f;
@@ -421,15 +446,15 @@ class VQSystem {
   int m_liveDataAverage = 1;
   int m_specialWeights = 0;
   int m_msqrd = 1;
-  // 17. serial settings
-  int m_commBaud = 0;
-  int m_commStopBits = 0;
-  int m_commDataBits = 0;
-  int m_commParity = 0;
-  int m_commPort = 0;
-  // 18.
-  int m_hasResults = 0;
-  int m_hasFocusPoints = 0;
+  // 17. serial settings: what the serial-settings dialog starts from (9600,n,8,1 on COM1)
+  int m_commBaud = 9600;
+  int m_commStopBits = 1;
+  int m_commDataBits = 8;
+  int m_commParity = 5;
+  int m_commPort = 1;
+  // 18. written under m_focusLock
+  std::atomic<int> m_hasResults{0};
+  std::atomic<int> m_hasFocusPoints{0};
   // 19. colours and font
   COLORREF m_colorPlot = 16777215;
   COLORREF m_colorBkgnd = 0;
@@ -440,23 +465,23 @@ class VQSystem {
   // 20. alignment and profile (the beam-in-range flag is guarded by m_liveLock)
   int m_alignZoom = 1;
   int m_beamInRange = 1;
-  int m_alignLive = 1;
+  std::atomic<int> m_alignLive{1};
   int m_alignPane[2] = {300, 400};
   int m_largeFontOption = 0;
   int m_profilePlane = 0;
-  int m_profileLive = 1;
+  std::atomic<int> m_profileLive{1};
   int m_pinholeFound = 1;
   int m_profileShow = 0;
   // 21. plane 0 reference, plane 1 focal
   std::array<VQPlaneSettings, 2> m_planes{};
   // 22. power density
   int m_powerDensityShow = 0;
-  int m_powerCalibrated = 0;
-  float m_powerCalFactor = 0.0f;
-  float m_powerCalPower = 0.0f;
-  int m_powerCalUnit = -1;
-  int m_powerDensityLive = 1;
-  // 23. propagation display
+  std::atomic<int> m_powerCalibrated{0};
+  std::atomic<float> m_powerCalFactor{0.0f};
+  std::atomic<float> m_powerCalPower{0.0f};
+  std::atomic<int> m_powerCalUnit{-1};
+  std::atomic<int> m_powerDensityLive{1};
+  // 23. propagation display (cursors, manual flags, scales and limit under m_focusLock)
   int m_propDataSelect = 1;
   int m_prop2DSelect = 1;
   int m_propDisplaySelect = 1;
@@ -483,7 +508,7 @@ class VQSystem {
   int m_pointingHours = 0;
   int m_pointingFullScale[2] = {0, 0};
   float m_transDistance = 0.0f;
-  int m_pointingData = 0;
+  std::atomic<int> m_pointingData{0};
   float m_pointingInterval = 0.0f;
   std::array<VQPointingValues, kPointingTableSize> m_pointingValues{};
   std::array<VQPointingValues, kPointingTableSize> m_pointingRelValues{};
@@ -497,7 +522,7 @@ class VQSystem {
   int m_profileSelect = 1;
   int m_secMomAuxOption = 0;
   int m_secMomLive = 1;
-  int m_secMomData = 0;
+  std::atomic<int> m_secMomData{0};
   // 26. file state
   int m_modified = 0;
   int m_promptForName = 1;
@@ -512,6 +537,10 @@ class VQSystem {
   HANDLE m_grabber = nullptr;  // the data-grabber thread, joined by the destructor
   bool m_grabberStarted = false;
 };
+
+// The session thread of a remote-control session; its argument is the data set whose
+// StartRemoteSession started it.
+DWORD RemoteSessionThreadProc(LPVOID system);
 
 template <class F>
 int VQSystem::WithDevice(int noDevice, F&& f) {
