@@ -129,35 +129,11 @@ class TtyPort final : public SerialPort {
 
   BOOL SetState(const DCB& dcb) override {
     if (!Usable()) return Fail(ERROR_INVALID_HANDLE);
-    speed_t speed = 0;
-    if (!SpeedOf(dcb.BaudRate, speed) || dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity > SPACEPARITY ||
-        dcb.StopBits > TWOSTOPBITS) {
-      return Fail(ERROR_INVALID_PARAMETER);
-    }
     termios t{};
     if (tcgetattr(m_fd, &t) != 0) return Fail(ERROR_GEN_FAILURE);
-    cfmakeraw(&t);
-    t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK | IGNPAR);
-    t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
-    t.c_cflag |= CLOCAL | CREAD;
-    static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
-    t.c_cflag |= sizes[dcb.ByteSize - 5];
-    if (dcb.StopBits != ONESTOPBIT) t.c_cflag |= CSTOPB;
-    switch (dcb.Parity) {
-      case ODDPARITY: t.c_cflag |= PARENB | PARODD; break;
-      case EVENPARITY: t.c_cflag |= PARENB; break;
-      case MARKPARITY: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-      case SPACEPARITY: t.c_cflag |= PARENB | CMSPAR; break;
-      default: break;
-    }
-    // Checked input is marked by the driver so that a bad character can be told apart.
-    const bool checked = dcb.fParity && dcb.Parity != NOPARITY;
-    if (checked) t.c_iflag |= INPCK | PARMRK;
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, speed);
-    cfsetospeed(&t, speed);
+    if (!TermiosFromDcb(dcb, t)) return Fail(ERROR_INVALID_PARAMETER);
     if (tcsetattr(m_fd, TCSANOW, &t) != 0) return Fail(ERROR_GEN_FAILURE);
+    const bool checked = (t.c_iflag & PARMRK) != 0;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_marked = checked;
     m_errorCharOn = dcb.fErrorChar != 0;
@@ -288,12 +264,13 @@ class TtyPort final : public SerialPort {
     for (;;) {
       pollfd p{m_fd, POLLIN, 0};
       const int r = poll(&p, 1, MsLeft(deadline));
-      if (r > 0 && (p.revents & POLLIN)) return TRUE;
       if (r < 0 && errno == EINTR) continue;
-      if (r > 0) {
-        // A line that hung up reports at once: sleep out the time so that callers do not spin.
-        std::this_thread::sleep_for(std::chrono::milliseconds(MsLeft(deadline)));
-      }
+      if (r <= 0) return FALSE;
+      int waiting = 0;
+      if (ioctl(m_fd, FIONREAD, &waiting) == 0 && waiting > 0) return TRUE;
+      // A line that hung up reports at once with nothing to read: sleep out the time so that
+      // callers do not spin.
+      std::this_thread::sleep_for(std::chrono::milliseconds(MsLeft(deadline)));
       return FALSE;
     }
   }
@@ -459,6 +436,35 @@ std::string RegistryPath(int n) {
 }
 
 }  // namespace
+
+bool TermiosFromDcb(const DCB& dcb, termios& t) {
+  speed_t speed = 0;
+  if (!SpeedOf(dcb.BaudRate, speed) || dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity > SPACEPARITY ||
+      dcb.StopBits > TWOSTOPBITS) {
+    return false;
+  }
+  cfmakeraw(&t);
+  t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK | IGNPAR);
+  t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+  t.c_cflag |= CLOCAL | CREAD;
+  static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+  t.c_cflag |= sizes[dcb.ByteSize - 5];
+  if (dcb.StopBits != ONESTOPBIT) t.c_cflag |= CSTOPB;
+  switch (dcb.Parity) {
+    case ODDPARITY: t.c_cflag |= PARENB | PARODD; break;
+    case EVENPARITY: t.c_cflag |= PARENB; break;
+    case MARKPARITY: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case SPACEPARITY: t.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+  }
+  // Checked input is marked by the driver so that a bad character can be told apart.
+  if (dcb.fParity && dcb.Parity != NOPARITY) t.c_iflag |= INPCK | PARMRK;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, speed);
+  cfsetospeed(&t, speed);
+  return true;
+}
 
 size_t ParityMarkDecoder::Decode(unsigned char* bytes, size_t n, bool replace, char errorChar) {
   size_t out = 0;

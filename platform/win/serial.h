@@ -18,6 +18,8 @@
 // registering the "COM" namespace (handles.h) with an opener of their own.
 #pragma once
 
+#include <termios.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -224,6 +226,12 @@ class SerialPort : public KernelObject {
 // a Win32 call): how a reader that polls the input queue waits without spinning. TRUE when
 // input waits; FALSE on time-out, on a line that hung up, and for a handle that is no port.
 BOOL WaitCommInput(HANDLE port, DWORD timeoutMs);
+
+// The terminal settings for a DCB, over the current ones t: raw (no echo, editing or
+// translation), no flow control, the DCB's speed, data bits, stop bits and parity, and checked
+// parity marked by the driver. False, t untouched, for values the line cannot take. (A
+// pseudo-terminal keeps 8 data bits and no parity whatever it is given.)
+bool TermiosFromDcb(const DCB& dcb, termios& t);
 
 // The device path that "COMn" opens (see the top of this file); empty for n < 1.
 std::string SerialDevicePath(int n);
