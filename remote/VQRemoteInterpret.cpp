@@ -241,7 +241,9 @@ void VQRS232CommIO::Reply(const std::string& text, int needsFocus, int focusVali
   SendReply(line, needsFocus, focusValid, crOnly);
 }
 
-// After a line of a paced list: the pause, then any input ends the list (not interpreted).
+// Between two lines of a paced list: the pause, then any input ends the list (it is not
+// interpreted). Not after the last line: there is nothing left to stop, and a read there would
+// swallow the peer's next command.
 bool VQRS232CommIO::ListStopped() {
   if (m_stop) return true;
   Sleep(kListPauseMs);
@@ -324,7 +326,7 @@ int VQRS232CommIO::Interpret(const std::string& command) {
         if (word->id == W::Rip && n < points.widthR.size()) width = points.widthR[n];
         if (m_stop) break;
         Reply(vqwin::FormatC("%d %3.1f", i, width), 1, focus);
-        if (ListStopped()) break;
+        if (i + 1 < VQFOCUS_POINTS && ListStopped()) break;
       }
       break;
     }
@@ -343,7 +345,7 @@ int VQRS232CommIO::Interpret(const std::string& command) {
         const double width = n + 1 < curve.size() ? curve[n + 1] : 0.0;
         if (m_stop) break;
         Reply(vqwin::FormatC("%f %f", distance, width), 1, focus);
-        if (ListStopped()) break;
+        if (i + 1 < VQFOCUS_POINTS && ListStopped()) break;
       }
       break;
     }
@@ -426,7 +428,7 @@ int VQRS232CommIO::Interpret(const std::string& command) {
       live->GetLiveProfile(profile);
       for (int i = 0; i < VQSystem::kProfileSize && !m_stop; ++i) {
         Reply(D(profile[i]), 0, focus);
-        if (ListStopped()) break;
+        if (i + 1 < VQSystem::kProfileSize && ListStopped()) break;
       }
       break;
     }
@@ -575,7 +577,7 @@ int VQRS232CommIO::Interpret(const std::string& command) {
         const std::vector<int>& profile = text[5] == 'd' ? s.raw : s.adjusted;
         for (size_t i = 0; i < profile.size() && !m_stop; ++i) {
           Reply(D(profile[i]), 0, focus);
-          if (ListStopped()) break;
+          if (i + 1 < profile.size() && ListStopped()) break;
         }
       }
       break;

@@ -420,6 +420,16 @@ TEST(Interpret, PacedListsAndTheirStops) {
   EXPECT_EQ(dig1, in.Ask("dig1"));
   EXPECT_EQ(L("NOT IN FOCAL PLANE"), in.Ask("dig2"));
 
+  // A command that comes right after the last line is the next command, not a stop.
+  in.server.port->onWrite = [&](int writes) {
+    if (writes == VQFOCUS_POINTS) in.server.port->Add("id\r");
+  };
+  EXPECT_EQ(xip, in.Ask("xip"));
+  EXPECT_FALSE(in.server.port->Drained());
+  std::string next;
+  EXPECT_EQ(3, in.server.io.ReadCommand(next));
+  EXPECT_EQ("id", next);
+
   // A lone line feed stops a list after the current line.
   in.server.port->onWrite = [&](int writes) {
     if (writes == 3) in.server.port->Add("\n");
