@@ -16,7 +16,7 @@ constexpr const char* kOpenFailure = "Comm Port Open Failure.";
 // One session at a time, for the one server of the process.
 struct Session {
   std::mutex mutex;
-  HANDLE thread = nullptr;   // the session thread until StopRemoteSession joins it
+  HANDLE thread = nullptr;     // the session thread until StopRemoteSession joins it
   VQSystem* system = nullptr;  // the data set it serves
   std::atomic<bool> stopRequested{false};
 };

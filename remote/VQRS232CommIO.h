@@ -74,8 +74,9 @@ class VQRS232CommIO : public vqcore::RemoteServer {
   int PointingMath(double zo2, double f, double distance, double rx, double ry, double fx, double fy,
                    double& angleX, double& angleY, double& transX, double& transY);
   // The formula itself: sensor positions (m) to angles (rad) and translations (m).
-  static int PointingFormula(double zo2, double f, double distance, double h1Mm, double rx, double ry, double fx,
-                             double fy, double& angleX, double& angleY, double& transX, double& transY);
+  static int PointingFormula(double zo2, double f, double distance, double h1Mm, double rx, double ry,
+                             double fx, double fy, double& angleX, double& angleY, double& transX,
+                             double& transY);
   // "%d,%c,%d,%d" of baud rate, parity letter (o e m s for 1 to 4, else n), data and stop bits.
   static std::string ModeText(int baud, int parity, int dataBits, int stopBits);
 

@@ -25,6 +25,7 @@ constexpr double kUndefinedCrossing = 100.0;
 constexpr double kMaxDistance = 99.99;  // the pointing panel's range, metres
 constexpr size_t kDistanceChars = 10;
 
+// clang-format off
 enum class W {
   Result,  // a value of the focus results, needs focus
   Hu, TwoW, Az, Ad, Ms, La, Lc, Uc, Po, Ve, Id,
@@ -32,6 +33,7 @@ enum class W {
   Ptx, Pta, Pit, Pic, Pia, Pir, Pts, Pid,
   Foca, Focuse, Focus, Dig1, Dig2, PlaneSet, Plane, PtmodeSet, Ptmode, PtdistSet, Ptdist, Rtime, Remote, Smw,
 };
+// clang-format on
 
 using ResultField = double (*)(const VQFocusResults&);
 
@@ -370,7 +372,8 @@ int VQRS232CommIO::Interpret(const std::string& command) {
     case W::Pic:
     case W::Pia:
     case W::Pir: {
-      const int wants = word->id == W::Pic ? kWantSamples : (word->id == W::Pia ? kWantValues : kWantRelValues);
+      const int wants =
+          word->id == W::Pic ? kWantSamples : (word->id == W::Pia ? kWantValues : kWantRelValues);
       const GuiState g = ReadGuiState(wants);
       if (g.pointingData == 0 || !g.haveModeSet) {
         Reply("No pointing data", 1, focus, 1);
@@ -530,7 +533,8 @@ int VQRS232CommIO::Interpret(const std::string& command) {
       double angles[4] = {}, translations[4] = {};
       ComputePointing(distance, angles[0], angles[1], angles[2], angles[3]);
       ComputePointing(distance, translations[0], translations[1], translations[2], translations[3]);
-      const double lines[] = {m2, wo, p[0], p[1], p[2], p[3], angles[0], angles[1], translations[2], translations[3]};
+      const double lines[] = {
+          m2, wo, p[0], p[1], p[2], p[3], angles[0], angles[1], translations[2], translations[3]};
       for (size_t i = 0; i < 10; ++i) Reply(F(lines[i]), 1, focus, i < 9 ? 1 : 0);
       break;
     }
@@ -611,8 +615,8 @@ void VQRS232CommIO::ComputePointing(double distance, double& angleX, double& ang
   transY *= 1000.0;
 }
 
-int VQRS232CommIO::PointingMath(double zo2, double f, double distance, double rx, double ry, double fx, double fy,
-                                double& angleX, double& angleY, double& transX, double& transY) {
+int VQRS232CommIO::PointingMath(double zo2, double f, double distance, double rx, double ry, double fx,
+                                double fy, double& angleX, double& angleY, double& transX, double& transY) {
   double h1 = 0.0;
   if (m_live) m_live->GetRH1b(h1);
   return PointingFormula(zo2, f, distance, h1, rx, ry, fx, fy, angleX, angleY, transX, transY);

@@ -289,10 +289,11 @@ class TtyPort final : public SerialPort {
       errorChar = m_errorChar;
     }
     auto* bytes = static_cast<unsigned char*>(buffer);
-    const bool immediate =
-        t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
+    const bool immediate = t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 &&
+                           t.ReadTotalTimeoutConstant == 0;
     Clock::time_point total;
-    const bool hasTotal = TotalDeadline(t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant, toRead, total);
+    const bool hasTotal =
+        TotalDeadline(t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant, toRead, total);
     const bool hasInterval = t.ReadIntervalTimeout != 0 && t.ReadIntervalTimeout != MAXDWORD;
     DWORD got = 0;
     while (got < toRead) {

@@ -2,9 +2,9 @@
 //
 // CreateFile("COMn") (n digits only; "\\.\COMn" too) opens the device that $VQ_COMn names,
 // else the one the registry names (value "COMn" of the key
-// HKEY_LOCAL_MACHINE\SOFTWARE\Brisvane\Vantriq PC\SerialPorts), else /dev/ttyS<n-1>. The port is opened without becoming
-// the controlling terminal and exclusively (TIOCEXCL, an advisory lock, and no second
-// handle of the same device in this process). Anything that is not a terminal is refused.
+// HKEY_LOCAL_MACHINE\SOFTWARE\Brisvane\Vantriq PC\SerialPorts), else /dev/ttyS<n-1>. The port is opened
+// without becoming the controlling terminal and exclusively (TIOCEXCL, an advisory lock, and no second handle
+// of the same device in this process). Anything that is not a terminal is refused.
 //
 // The comm-state calls set the line raw (no echo, no line editing, no translation) with
 // the data bits, stop bits and parity of the DCB and no flow control. With parity on,
@@ -160,7 +160,8 @@ struct COMSTAT {
   DWORD fReserved : 25;
   DWORD cbInQue = 0;   // bytes received and not read yet
   DWORD cbOutQue = 0;  // bytes written and not sent yet
-  COMSTAT() : fCtsHold(0), fDsrHold(0), fRlsdHold(0), fXoffHold(0), fXoffSent(0), fEof(0), fTxim(0), fReserved(0) {}
+  COMSTAT()
+      : fCtsHold(0), fDsrHold(0), fRlsdHold(0), fXoffHold(0), fXoffSent(0), fEof(0), fTxim(0), fReserved(0) {}
 };
 
 // The port's properties (64 bytes). wPacketLength is the buffer's size on input and the
@@ -237,8 +238,8 @@ bool TermiosFromDcb(const DCB& dcb, termios& t);
 std::string SerialDevicePath(int n);
 
 // The opener of the "COM" device namespace (registered by the handle table).
-std::shared_ptr<KernelObject> OpenSerialPort(const std::string& name, DWORD access, DWORD share, DWORD disposition,
-                                             DWORD* error);
+std::shared_ptr<KernelObject> OpenSerialPort(const std::string& name, DWORD access, DWORD share,
+                                             DWORD disposition, DWORD* error);
 
 // Tests: whether ClearCommError reports DSR hold for the device path (null: never).
 void SetDsrHoldHook(std::function<bool(const std::string& device)> hook);

@@ -111,7 +111,7 @@ TEST_F(SerialPty, OpensTheTerminalOnceAndOnlyTerminals) {
     DWORD error;
   };
   const Case cases[] = {
-      {"COM46", OPEN_EXISTING, ERROR_FILE_NOT_FOUND}, {"COM47", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+      {"COM46", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},  {"COM47", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
       {"COM41x", OPEN_EXISTING, ERROR_FILE_NOT_FOUND}, {"COM", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
       {"COM0", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},   {"COM-1", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
       {"COM47", OPEN_ALWAYS, ERROR_INVALID_PARAMETER},
@@ -274,10 +274,16 @@ TEST_F(SerialPty, ReadsWhatWaitsAndWritesToThePeer) {
 TEST_F(SerialPty, CheckedParityUndoesTheDriversMarks) {
   Configure("9600,e,8,1");
   Timeouts(10, 5, 100, 5, 1000);
-  ASSERT_TRUE(pty.Write(std::string("a\xff" "b", 3)));
+  ASSERT_TRUE(
+      pty.Write(std::string("a\xff"
+                            "b",
+                            3)));
   ASSERT_TRUE(vqwin::WaitCommInput(port, 2000));
   EXPECT_EQ(4u, Waiting());  // the driver doubles 0xFF
-  EXPECT_EQ(std::string("a\xff" "b", 3), Read(4));
+  EXPECT_EQ(std::string("a\xff"
+                        "b",
+                        3),
+            Read(4));
 }
 
 TEST(ParityMarkDecoder, MarkedBytesAcrossReads) {
@@ -289,12 +295,24 @@ TEST(ParityMarkDecoder, MarkedBytesAcrossReads) {
   };
   const Case cases[] = {
       {{"abc"}, true, "abc", 0},
-      {{std::string("a\xff\xff" "b", 4)}, true, std::string("a\xff" "b", 3), 0},
+      {{std::string("a\xff\xff"
+                    "b",
+                    4)},
+       true,
+       std::string("a\xff"
+                   "b",
+                   3),
+       0},
       {{std::string("a\xff\0x", 4)}, true, "a?", 1},
       {{std::string("a\xff\0x", 4)}, false, "ax", 1},
       {{std::string("a\xff", 2), std::string("\0", 1), "xb"}, true, "a?b", 1},
       {{std::string("\xff", 1), std::string("\xff", 1)}, true, "\xff", 0},
-      {{std::string("\xff" "q", 2)}, true, "q", 0},
+      {{std::string("\xff"
+                    "q",
+                    2)},
+       true,
+       "q",
+       0},
   };
   for (const Case& c : cases) {
     vqwin::ParityMarkDecoder decoder;

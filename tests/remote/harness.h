@@ -38,15 +38,16 @@ class MessageBoxes {
     UINT type;
   };
   MessageBoxes() {
-    m_previous = vqwin::SetMessageBoxHandler([this](HWND, const std::string& text, const std::string&, UINT type) {
-      std::function<int(const std::string&)> answer;
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_boxes.push_back(Box{text, type});
-        answer = m_answer;
-      }
-      return answer ? answer(text) : vqwin::DefaultMessageBoxAnswer(type);
-    });
+    m_previous =
+        vqwin::SetMessageBoxHandler([this](HWND, const std::string& text, const std::string&, UINT type) {
+          std::function<int(const std::string&)> answer;
+          {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_boxes.push_back(Box{text, type});
+            answer = m_answer;
+          }
+          return answer ? answer(text) : vqwin::DefaultMessageBoxAnswer(type);
+        });
   }
   ~MessageBoxes() { vqwin::SetMessageBoxHandler(m_previous); }
   // Called on the thread that shows the box; its answer is the box's.

@@ -41,7 +41,7 @@ class ScriptedPort : public vqwin::SerialPort {
   DWORD capabilities = PCF_INTTIMEOUTS | PCF_TOTALTIMEOUTS;
   WORD packetLength = sizeof(COMMPROP);
   bool dsrHold = false;
-  bool failState = false;  // GetCommState fails
+  bool failState = false;        // GetCommState fails
   int writesBeforeFailure = -1;  // -1: never; then WriteFile fails
   int writesBeforeShort = -1;    // -1: never; then WriteFile takes one byte less
   // Called when a reader waits with nothing left to read (a test can stop the server here).
@@ -173,7 +173,9 @@ class PortNamespace {
       return std::shared_ptr<vqwin::KernelObject>(port);
     });
   }
-  explicit PortNamespace(vqwin::DeviceOpener opener) { vqwin::RegisterDeviceNamespace("COM", std::move(opener)); }
+  explicit PortNamespace(vqwin::DeviceOpener opener) {
+    vqwin::RegisterDeviceNamespace("COM", std::move(opener));
+  }
   ~PortNamespace() { vqwin::RegisterDeviceNamespace("COM", &vqwin::OpenSerialPort); }
   PortNamespace(const PortNamespace&) = delete;
   PortNamespace& operator=(const PortNamespace&) = delete;

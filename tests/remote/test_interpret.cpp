@@ -26,7 +26,8 @@ const std::string kNoFocus = "NO FOCUS\n\r";
 // A data set in a state, the views, a server on a scripted port.
 class Interpreter {
  public:
-  explicit Interpreter(FixtureState state) : fixture(MakeFixture(state)), views(&fixture->sys), server(&fixture->sys) {}
+  explicit Interpreter(FixtureState state)
+      : fixture(MakeFixture(state)), views(&fixture->sys), server(&fixture->sys) {}
   ~Interpreter() { server.io.RequestStop(); }
   std::string Ask(const std::string& command) { return server.Ask(command); }
   VQSystem& Sys() { return fixture->sys; }
@@ -285,7 +286,7 @@ TEST(Interpret, PointingSettingsReachTheViews) {
       {"ptdist:", L("NO DISTANCE"), false, 0.0f},
       {"ptdist:100", L("Error:Invalid parameter"), false, 0.0f},
       {"ptdist:1e400", L("Error:Invalid parameter"), false, 0.0f},
-      {"ptdist:inf", L("0.000000"), true, 0.0f},  // not a number: 0, as the run-time reads it
+      {"ptdist:inf", L("0.000000"), true, 0.0f},                 // not a number: 0, as the run-time reads it
       {"ptdist:0.000000099", L("0.000000"), true, 0.00000009f},  // ten characters are read
   };
   for (const Case& c : cases) {

@@ -35,9 +35,17 @@ TEST(ReadCommand, ChunksGiveOneCommand) {
       {"a backspace first stays", {"x\b\bh\r"}, "\bh", 5},
       {"leading bytes dropped only while empty", {"x", "\bh\r"}, "h", 3},
       {"a CR in the next read ends the command", {"ptdist:1", "\r5\r"}, "ptdist:1", 3},
-      {"leading binary", {std::string("\x01\xff\x7f" "ab\r", 6)}, "ab", 6},
+      {"leading binary",
+       {std::string("\x01\xff\x7f"
+                    "ab\r",
+                    6)},
+       "ab",
+       6},
       {"cap of 255 bytes", {a300 + "\r"}, std::string(255, 'a'), 301},
-      {"cap over reads", {std::string(200, 'a'), b200, "\r"}, std::string(200, 'a') + std::string(55, 'b'), 1},
+      {"cap over reads",
+       {std::string(200, 'a'), b200, "\r"},
+       std::string(200, 'a') + std::string(55, 'b'),
+       1},
       {"binary inside is kept", {std::string("a\0b\x80\r", 5)}, std::string("a\0b\x80", 4), 5},
       {"nothing waiting", {}, "", 0},
   };
@@ -79,8 +87,8 @@ TEST(SendReply, LineEndsAndNoFocus) {
     std::string sent;
   };
   const Case cases[] = {
-      {0, 0, 0, "abc\n\r"}, {0, 0, 1, "abc\r"},         {1, 1, 0, "abc\n\r"},
-      {1, 1, 1, "abc\r"},   {1, 0, 1, "NO FOCUS\n\r"},  {1, 0, 0, "NO FOCUS\n\r"},
+      {0, 0, 0, "abc\n\r"}, {0, 0, 1, "abc\r"},        {1, 1, 0, "abc\n\r"},
+      {1, 1, 1, "abc\r"},   {1, 0, 1, "NO FOCUS\n\r"}, {1, 0, 0, "NO FOCUS\n\r"},
   };
   VQSystem sys;
   ScriptedServer server(&sys);

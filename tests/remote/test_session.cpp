@@ -147,11 +147,11 @@ TEST_F(Session, StopBeforeThePortIsOpen) {
   Make(FixtureState());
   const size_t handles = vqwin::OpenHandleCount();
   Gate opening;
-  vqtest::PortNamespace held([&](const std::string& name, DWORD access, DWORD share, DWORD disposition,
-                                 DWORD* error) {
-    opening.Wait();
-    return vqwin::OpenSerialPort(name, access, share, disposition, error);
-  });
+  vqtest::PortNamespace held(
+      [&](const std::string& name, DWORD access, DWORD share, DWORD disposition, DWORD* error) {
+        opening.Wait();
+        return vqwin::OpenSerialPort(name, access, share, disposition, error);
+      });
   ASSERT_EQ(1, Sys().StartRemoteSession(settings));
   std::future<void> stopped = gui.Start([&] { Sys().StopRemoteSession(); });
   // The stop waits for the session thread, which has not opened the port yet ...

@@ -76,7 +76,8 @@ class PtyPair {
  private:
   bool WaitFor(short events, std::chrono::steady_clock::time_point deadline) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) return false;
     pollfd p{m_master, events, 0};
     const int r = poll(&p, 1, static_cast<int>(left));
