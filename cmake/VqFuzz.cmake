@@ -13,6 +13,9 @@ function(vq_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS} Threads::Threads)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # A fuzzer links the device library's code in (see hwlink_api), so that all of it runs
+  # instrumented in the one executable.
+  set_target_properties(${name} PROPERTIES VQ_HWLINK_STATIC ON)
   if(NOT F_SECONDS)
     set(F_SECONDS 60)
   endif()

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/VQDevice.h"
+
 namespace {
 
 struct FocusErrorEntry {
@@ -11,9 +13,14 @@ struct FocusErrorEntry {
 
 // Indexed by the focus error code 0..7.
 constexpr FocusErrorEntry kFocusErrors[] = {
-    {0, "SUCCESS"},           {6, "MULTIPLE WAISTS"},      {7, "NO WAISTS"},
-    {26, "FOCUSING LIMIT"},   {28, "SAMPLE SIZE LIMIT"},   {30, "MECHANICAL RESOLUTION LIMIT"},
-    {32, "ABERRATION LIMIT"}, {34, "MAXIMUM GAMMA LIMIT"},
+    {VQDEV_OK, "SUCCESS"},
+    {VQDEV_MULTIPLE_WAISTS, "MULTIPLE WAISTS"},
+    {VQDEV_NO_WAISTS, "NO WAISTS"},
+    {VQDEV_FOCUSING_LIMIT, "FOCUSING LIMIT"},
+    {VQDEV_SAMPLE_SIZE_LIMIT, "SAMPLE SIZE LIMIT"},
+    {VQDEV_MECHANICAL_RESOLUTION_LIMIT, "MECHANICAL RESOLUTION LIMIT"},
+    {VQDEV_ABERRATION_LIMIT, "ABERRATION LIMIT"},
+    {VQDEV_MAXIMUM_GAMMA_LIMIT, "MAXIMUM GAMMA LIMIT"},
 };
 constexpr int kFocusErrorCount = static_cast<int>(sizeof kFocusErrors / sizeof kFocusErrors[0]);
 

@@ -1,6 +1,7 @@
 #include "core/VQSettingsHelpers.h"
 
 #include <mutex>
+#include <utility>
 
 #include "platform/win/crt.h"
 #include "platform/win/ini.h"
@@ -32,21 +33,25 @@ std::string IniFilePath() {
 }
 
 std::string IniSectionName(int number) {
-  static const char* const kNames[] = {"Lens",
-                                       "Head",
-                                       "Detector",
-                                       "Global",
-                                       "AlignmentPlot",
-                                       "ProfilePlot",
-                                       "PowerDensityPlot",
-                                       "WindowSettings",
-                                       "Options",
-                                       "Propagation",
-                                       "Pointing",
-                                       "SecMom",
-                                       "Tip"};
-  if (number < 1 || number > 13) return std::string();
-  return kNames[number - 1];
+  static const std::pair<int, const char*> kSections[] = {
+      {VQINI_LENS, "Lens"},
+      {VQINI_HEAD, "Head"},
+      {VQINI_DETECTOR, "Detector"},
+      {VQINI_GLOBAL, "Global"},
+      {VQINI_ALIGNMENTPLOT, "AlignmentPlot"},
+      {VQINI_PROFILEPLOT, "ProfilePlot"},
+      {VQINI_POWERDENSITYPLOT, "PowerDensityPlot"},
+      {VQINI_WINDOWSETTINGS, "WindowSettings"},  // holds no keys of the program
+      {VQINI_OPTIONS, "Options"},
+      {VQINI_PROPAGATION, "Propagation"},
+      {VQINI_POINTING, "Pointing"},
+      {VQINI_SECMOM, "SecMom"},
+      {VQINI_TIP, "Tip"},  // the tip-of-the-day dialog's
+  };
+  for (const auto& [n, name] : kSections) {
+    if (n == number) return name;
+  }
+  return std::string();
 }
 
 int IniReadString(int section, const char* key, std::string& value) {

@@ -86,8 +86,8 @@ class VQAppRegKey : public VQRegKey {
   int m_isOpen = 0;
 };
 
-// The application's program key (VQApp::GetProgramKey). The application installs the
-// source at start-up; without one the readers below find no key and answer 0.
+// The program key that the application object holds: the application installs its source
+// at start-up; without one the readers below find no key and answer 0.
 void SetProgramKeySource(std::function<VQAppRegKey*()> source);
 VQAppRegKey* GetProgramKey();
 

@@ -6,6 +6,7 @@
 
 #include "core/VQViewHooks.h"
 #include "platform/win/crt.h"
+#include "resources/ids_draw.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ std::string ShortenName(const std::string& name) {
 }  // namespace
 
 VQSystem::VQSystem() {
+  ApplySettingDefaults();
+  // A fresh data set shows both cursors and the first 3D choice; a missing key gives 0.
+  m_prop3DSelect = 1;
+  m_internalCursor = m_externalCursor = 1;
   for (int i = 0; i < 2; ++i) m_live[i].profile = m_liveProfiles[i].data();
   m_front = &m_live[0];
   m_back = &m_live[1];
@@ -170,22 +175,40 @@ void VQSystem::SetSpecialWeights(int on) {
 void VQSystem::ApplyClipLevels(double low, double high) {
   const int r = WithDevice(
       -1, [&](VQDevice& d) { return d.SetClipLevels(static_cast<float>(low), static_cast<float>(high)); });
-  if (r == 0) {
-    m_clip[0] = low;
-    m_clip[1] = high;
-  }
+  if (r != 0) return;
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  m_clip[0] = low;
+  m_clip[1] = high;
 }
 
 void VQSystem::ApplyWidthAdjustFactor(double factor) {
-  if (WithDevice(-1, [&](VQDevice& d) { return d.SetWidthAdjustFactor(factor); }) == 0)
-    m_widthAdjust = factor;
+  if (WithDevice(-1, [&](VQDevice& d) { return d.SetWidthAdjustFactor(factor); }) != 0) return;
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  m_widthAdjust = factor;
 }
 
 void VQSystem::ApplyKEConversion(unsigned char type, double factor) {
-  if (WithDevice(-1, [&](VQDevice& d) { return d.SetKEConversion(type, factor); }) == 0) {
-    m_keType = type;
-    m_keFactor = factor;
-  }
+  if (WithDevice(-1, [&](VQDevice& d) { return d.SetKEConversion(type, factor); }) != 0) return;
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  m_keType = type;
+  m_keFactor = factor;
+}
+
+void VQSystem::GetClipLevels(double& low, double& high) const {
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  low = m_clip[0];
+  high = m_clip[1];
+}
+
+void VQSystem::GetWidthAdjustFactor(double& f) const {
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  f = m_widthAdjust;
+}
+
+void VQSystem::GetKEConversion(unsigned char& type, double& factor) const {
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  type = m_keType;
+  factor = m_keFactor;
 }
 
 void VQSystem::SetWidth(int width) {
@@ -291,17 +314,17 @@ int VQSystem::StoreDetectorRecord(VQDetectorRecord record, int slot) {
 void VQSystem::SetPlotColors(COLORREF plot, COLORREF background) {
   m_colorPlot = plot;
   m_colorBkgnd = background;
-  vqcore::SetDrawColor(vqcore::kDrawColorBackground, background);
-  vqcore::SetDrawColor(vqcore::kDrawColorPlot, plot);
+  vqcore::SetDrawColor(VQRES_COLOR_BKGND, background);
+  vqcore::SetDrawColor(VQRES_COLOR_PLOT, plot);
 }
 
 void VQSystem::SetAxisColors(COLORREF x, COLORREF y, COLORREF r) {
   m_colorX = x;
   m_colorY = y;
   m_colorR = r;
-  vqcore::SetDrawColor(vqcore::kDrawColorX, x);
-  vqcore::SetDrawColor(vqcore::kDrawColorY, y);
-  vqcore::SetDrawColor(vqcore::kDrawColorR, r);
+  vqcore::SetDrawColor(VQRES_COLOR_X, x);
+  vqcore::SetDrawColor(VQRES_COLOR_Y, y);
+  vqcore::SetDrawColor(VQRES_COLOR_R, r);
 }
 
 void VQSystem::SetFontName(const std::string& face) {
@@ -354,8 +377,13 @@ void VQSystem::GetInfoText(int item, std::string& text) const {
       break;
     case 8: text = m_detector.serial; break;
     case 9: text = vqwin::FormatC("%5.1f", m_wavelength); break;
-    case 10: text = vqwin::FormatC("%3.1f", m_clip[0].load() * 100.0); break;
-    case 11: text = vqwin::FormatC("%3.1f", m_clip[1].load() * 100.0); break;
+    case 10:
+    case 11: {
+      double low = 0.0, high = 0.0;
+      GetClipLevels(low, high);
+      text = vqwin::FormatC("%3.1f", (item == 10 ? low : high) * 100.0);
+      break;
+    }
     case 12: text = m_specialWeights >= 1 ? "Sp.Wts.On" : "Sp.Wts.Off"; break;
     case 13: {
       std::lock_guard<std::mutex> lock(m_focusLock);

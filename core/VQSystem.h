@@ -6,12 +6,14 @@
 //
 // Threads: the live readings are exchanged and copied under the data set's own lock; the
 // focus data (results, points, their flags, the lens position, the propagation scales and
-// cursors) are stored and copied under the focus-data lock, so that the remote-control
-// server and the multiple-focus worker can run focus operations while the views read them;
-// the scalars those operations set that views read (power calibration, working clip
-// levels, width adjust and knife-edge settings, the live and data flags) are atomics. The
-// focus-data lock is never held across a device call or a call onto another thread. Every
-// other member is read and written on the GUI thread without a lock. Every
+// cursors) and the working measurement settings are stored and copied under the focus-data
+// lock, so that the remote-control server and the multiple-focus worker can run focus
+// operations while the views read them; the scalars those operations set that views read
+// (power calibration, the live and data flags) are atomics. The focus-data lock is never
+// held across a device call or a call onto another thread. Every other member is read and
+// written on the GUI thread without a lock (the settings load and the data-file reader
+// write the guarded members directly: the live data set before any other thread uses it, a
+// file's data set on one thread). Every
 // device call of the data set takes the process-wide device lock and reads the device
 // pointer under it, so a device that the data-grabber thread drops (under the same lock)
 // is never called. Code outside the data set that calls the device itself must do the
@@ -24,11 +26,14 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/VQDevice.h"
 #include "core/VQDeviceLock.h"
 #include "core/VQRecords.h"
 #include "platform/win/win32.h"
+
+class CStdioFile;
 
 // The serial settings handed to a remote-control session.
 struct VQRemoteSettings {
@@ -69,6 +74,7 @@ class VQSystem {
   // ---- Settings file -----------------------------------------------------------------
   void LoadSettings();
   void SaveSettings();
+  struct SettingKey;  // one key of the file, with its member (VQSystemSettings.cpp)
   // 1 once LoadSettings has run: only such a data set writes the file when destroyed.
   int HasLoadedSettings() const { return m_settingsLoaded; }
 
@@ -215,9 +221,9 @@ class VQSystem {
   void GetSavedKEConversion(unsigned char& type, double& factor) const {
     type = m_savedKEType, factor = m_savedKEFactor;
   }
-  void GetClipLevels(double& low, double& high) const { low = m_clip[0], high = m_clip[1]; }
-  void GetWidthAdjustFactor(double& f) const { f = m_widthAdjust; }
-  void GetKEConversion(unsigned char& type, double& factor) const { type = m_keType, factor = m_keFactor; }
+  void GetClipLevels(double& low, double& high) const;
+  void GetWidthAdjustFactor(double& f) const;
+  void GetKEConversion(unsigned char& type, double& factor) const;
 
   // ---- Identity ----------------------------------------------------------------------
   void SetHeadInfo(const std::string& name, int type, const std::string& serial, double scanStepFactor);
@@ -365,6 +371,19 @@ class VQSystem {
   int StopRemoteSession();
   // 1 while the session thread runs (it ends by itself after a failed open or write).
   int IsRemoteSessionRunning() const;
+
+  // ---- Data files (core/VQDataFile.h) --------------------------------------------------
+  // Writes the [HEADER] block at the file's position; answers 0. Write errors throw
+  // CFileException.
+  int WriteHeader(CStdioFile& file) const;
+  // Reads the file from its position to its end into this data set; type := the last
+  // "Type" line (-1 without one). Answers 5 when an "Error" line with a non-zero code was
+  // read, else 0. Throws CFileException on a read error and for a file cut short.
+  int ReadDataFile(CStdioFile& file, int& type);
+  // Stores what one data line of a section says; answers the index of the numeric row it
+  // stored, else -1.
+  int ParseDataLine(int section, const std::string& line, int& type);
+
   // The remote-session settings last handed to a session.
   const VQRemoteSettings& GetRemoteSettings() const { return m_remote; }
   // The text after the code on the "Error" line of a focus-run file this data set read.
@@ -372,6 +391,7 @@ class VQSystem {
   void SetErrorText(const std::string& text) { m_errorText = text; }
 
  private:
+  friend struct VQDataFileTable;  // the reader's table of keys and rows
   template <class F>
   int WithDevice(int noDevice, F&& f);
   VQPlaneSettings* SelectedPlane();
@@ -387,54 +407,60 @@ class VQSystem {
   void DataGrabberLoop();
   static DWORD DataGrabberThreadProc(LPVOID system);
   void StopDataGrabber();
+  static const std::vector<SettingKey>& SettingKeys();
+  void ApplySettingDefaults();
 
-  // 1. remote-session settings, 2. error text of a read focus-run file
+  // Members the settings file holds have no initialiser here: the constructor gives them
+  // the file's defaults (SettingKeys).
+
+  // Remote-session settings; the error text of a read focus-run file.
   VQRemoteSettings m_remote;
   std::string m_errorText;
-  // 3. pointing samples
+  // Pointing samples.
   std::array<VQPointingSample, kPointingTableSize> m_samples{};
   int m_sampleCount = 0;
-  // 4. identity
+  // Identity: the current lens, the head, the current detector, the head's slots.
   VQLensInfo m_lens;
   VQHeadInfo m_head;
   VQDetectorInfo m_detector;
   std::array<VQLensInfo, 3> m_lensSlots;
   std::array<VQDetectorInfo, 3> m_detectorSlots;
-  // 5. the records last handed to StoreLensRecord / StoreDetectorRecord
+  // The records last handed to StoreLensRecord / StoreDetectorRecord.
   VQLensRecord m_lensRecord{};
   VQDetectorRecord m_detectorRecord{};
-  // Guards the focus data: m_points, m_results, the results and points flags and the
-  // propagation scales and cursors (members 6, 8, 18 and 23).
+  // Guards the focus data (m_points, m_results, the results and points flags, the
+  // propagation cursors, manual flags, scales and scale limit, the focus scan pair) and the
+  // working measurement settings.
   mutable std::mutex m_focusLock;
-  // 6. focus points, 7. [Options] flags (RememberToDialog .. Resolution, AxisOffset)
+  // Focus points; the [Options] flags RememberToDialog .. Resolution, AxisOffset.
   VQFocusPoints m_points;
-  std::array<int, 8> m_options{{1, 1, 1, 1, 1, 1, 1, 0}};
-  // 8. focus results
+  std::array<int, 8> m_options;
+  // Focus results.
   VQFocusResults m_results{};
-  // 9. live readings with their profile buffers
+  // Live readings with their profile buffers.
   std::array<VQLiveData, 2> m_live{};
   std::array<std::array<unsigned char, kProfileSize>, 2> m_liveProfiles{};
-  // 10. second-moment results
+  // Second-moment results.
   VQSecMomResult m_secMom;
-  // 11. live-buffer control
+  // Live-buffer control.
   VQLiveData* m_back = nullptr;
   VQLiveData* m_front = nullptr;
   mutable std::mutex m_liveLock;
   int m_stop = 0;  // guarded by m_liveLock
-  // 12. quick save, 13. wavelength
+  // Quick save; wavelength (nm, -1 unset).
   int m_quickSave = 0;
-  double m_wavelength = -1.0;
+  double m_wavelength;
   int m_wavelengthConfirmed = 0;
-  // 14. measurement settings, working then saved
-  std::atomic<double> m_clip[2] = {0.16, 0.84};
-  double m_savedClip[2] = {0.16, 0.84};
-  std::atomic<double> m_widthAdjust{1.0};
-  double m_savedWidthAdjust = 1.0;
-  std::atomic<unsigned char> m_keType{0};
-  unsigned char m_savedKEType = 0;
-  std::atomic<double> m_keFactor{0.0};
-  double m_savedKEFactor = 0.0;
-  // 15. live beam values (guarded by m_liveLock)
+  // Measurement settings, working (under m_focusLock) then saved.
+  double m_clip[2];
+  double m_savedClip[2];
+  double m_widthAdjust;
+  double m_savedWidthAdjust;
+  unsigned char m_keType;
+  unsigned char m_savedKEType;
+  double m_keFactor;
+  double m_savedKEFactor;
+  // Live beam values (guarded by m_liveLock).
   float m_liveM2 = 0.0f;
   float m_liveInt2Wo = 1.0f;
   float m_liveExt2Wo = 1.0f;
@@ -442,53 +468,53 @@ class VQSystem {
   float m_liveExt2We = 1.0f;
   float m_liveIntDiv = 1.0f;
   float m_liveExtDiv = 1.0f;
-  // 16.
-  int m_liveDataAverage = 1;
-  int m_specialWeights = 0;
-  int m_msqrd = 1;
-  // 17. serial settings: what the serial-settings dialog starts from (9600,n,8,1 on COM1)
+  // Averaging, special weights, M² or K display.
+  int m_liveDataAverage;
+  int m_specialWeights;
+  int m_msqrd;
+  // Serial settings: what the serial-settings dialog starts from (9600,n,8,1 on COM1).
   int m_commBaud = 9600;
   int m_commStopBits = 1;
   int m_commDataBits = 8;
   int m_commParity = 5;
   int m_commPort = 1;
-  // 18. written under m_focusLock
+  // Results and focus points valid (written under m_focusLock).
   std::atomic<int> m_hasResults{0};
   std::atomic<int> m_hasFocusPoints{0};
-  // 19. colours and font
-  COLORREF m_colorPlot = 16777215;
-  COLORREF m_colorBkgnd = 0;
-  COLORREF m_colorX = 255;
-  COLORREF m_colorY = 65535;
-  COLORREF m_colorR = 16776960;
-  std::string m_fontName = "Tahoma";
-  // 20. alignment and profile (the beam-in-range flag is guarded by m_liveLock)
+  // Colours and font.
+  COLORREF m_colorPlot;
+  COLORREF m_colorBkgnd;
+  COLORREF m_colorX;
+  COLORREF m_colorY;
+  COLORREF m_colorR;
+  std::string m_fontName;
+  // Alignment and profile (the beam-in-range flag is guarded by m_liveLock).
   int m_alignZoom = 1;
   int m_beamInRange = 1;
   std::atomic<int> m_alignLive{1};
-  int m_alignPane[2] = {300, 400};
+  int m_alignPane[2];
   int m_largeFontOption = 0;
-  int m_profilePlane = 0;
+  int m_profilePlane;
   std::atomic<int> m_profileLive{1};
   int m_pinholeFound = 1;
-  int m_profileShow = 0;
-  // 21. plane 0 reference, plane 1 focal
+  int m_profileShow;
+  // Plane 0 reference, plane 1 focal.
   std::array<VQPlaneSettings, 2> m_planes{};
-  // 22. power density
-  int m_powerDensityShow = 0;
+  // Power density.
+  int m_powerDensityShow;
   std::atomic<int> m_powerCalibrated{0};
   std::atomic<float> m_powerCalFactor{0.0f};
   std::atomic<float> m_powerCalPower{0.0f};
   std::atomic<int> m_powerCalUnit{-1};
   std::atomic<int> m_powerDensityLive{1};
-  // 23. propagation display (cursors, manual flags, scales and limit under m_focusLock)
+  // Propagation display (cursors, manual flags, scales and limit under m_focusLock).
   int m_propDataSelect = 1;
   int m_prop2DSelect = 1;
   int m_propDisplaySelect = 1;
-  int m_propPane[2] = {300, 400};
-  int m_internalCursor = 1;
-  int m_externalCursor = 1;
-  int m_prop3DSelect = 1;
+  int m_propPane[2];
+  int m_internalCursor;
+  int m_externalCursor;
+  int m_prop3DSelect;
   int m_internalManual = 0;
   int m_externalManual = 0;
   double m_internalFullScale = 0.0;
@@ -496,12 +522,12 @@ class VQSystem {
   double m_internalScaleLimit = 0.0;
   double m_smallestExt2Wo = 0.0;
   float m_scanRange[2] = {0.0f, 0.0f};
-  // 24. pointing
-  int m_pointingMode = 2;
-  int m_pointingOption = 1;
-  int m_pointingFilter = 0;
+  // Pointing.
+  int m_pointingMode;
+  int m_pointingOption;
+  int m_pointingFilter;
   int m_pointingAuxOption = 0;
-  int m_pointingPane[2] = {300, 400};
+  int m_pointingPane[2];
   int m_pointingCursor = 1;
   int m_pointingRunning = 0;
   int m_pointingMinutes = 2;
@@ -512,25 +538,25 @@ class VQSystem {
   float m_pointingInterval = 0.0f;
   std::array<VQPointingValues, kPointingTableSize> m_pointingValues{};
   std::array<VQPointingValues, kPointingTableSize> m_pointingRelValues{};
-  // 25. second moments
-  int m_secMomPane[2] = {300, 400};
+  // Second moments.
+  int m_secMomPane[2];
   int m_secMomSource = 1;
-  int m_noiseClip = 0;
-  int m_truncSize = 0;
-  int m_bkgndSub = 0;
-  int m_diameterSelect = 1;
-  int m_profileSelect = 1;
+  int m_noiseClip;
+  int m_truncSize;
+  int m_bkgndSub;
+  int m_diameterSelect;
+  int m_profileSelect;
   int m_secMomAuxOption = 0;
   int m_secMomLive = 1;
   std::atomic<int> m_secMomData{0};
-  // 26. file state
+  // File state.
   int m_modified = 0;
   int m_promptForName = 1;
   int m_promptForNotes = 1;
-  // 27. axis offsets (stored form), 28.
+  // Axis offsets (stored form); the sleep-mode timer, written as 0 and never read.
   int m_axisOffsets[4] = {kSavedOffsetBias, kSavedOffsetBias, kSavedOffsetBias, kSavedOffsetBias};
-  int m_sleepModeTimer = 0;
-  // 29. the device (owned); written under the device lock
+  int m_sleepModeTimer;
+  // The device (owned); written under the device lock.
   std::atomic<VQDevice*> m_device{nullptr};
 
   int m_settingsLoaded = 0;

@@ -11,7 +11,7 @@ namespace {
 constexpr int kSegment = 1600;  // motor counts of one segment of the lens travel
 constexpr int kTravel = 3200;   // the whole travel, two segments
 
-bool IsFailedScan(int status) { return status == 6 || status == 7; }
+bool IsFailedScan(int status) { return status == VQDEV_MULTIPLE_WAISTS || status == VQDEV_NO_WAISTS; }
 
 }  // namespace
 

@@ -10,14 +10,12 @@
 
 namespace {
 
-constexpr int kLineDropped = 22;      // CNV_LINE_DROPPED
-constexpr int kPositionsFailed = 24;  // CNV_POSITIONS_FAILED
 constexpr double kInRangeRadius = 11250.0;
 constexpr float kPi = 3.1415927f;
 constexpr float kPlaneDistanceSquared = 6638.99f;  // mm^2
 constexpr DWORD kPassPauseMs = 50;
 
-bool DeviceGone(int answer) { return answer == kLineDropped || answer == kPositionsFailed; }
+bool DeviceGone(int answer) { return answer == VQDEV_LINE_DROPPED || answer == VQDEV_POSITIONS_FAILED; }
 
 }  // namespace
 

@@ -1,6 +1,10 @@
 // The settings file "VantriqPC.ini": what the live data set loads at the hardware
-// start-up and saves when it is destroyed at exit.
+// start-up and saves when it is destroyed at exit. Every key is described once, in the
+// table below; the construction values of those members, the load and the save all come
+// from it.
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "core/VQMessage.h"
 #include "core/VQSettingsHelpers.h"
@@ -8,38 +12,36 @@
 
 namespace {
 
-constexpr int kLens = VQINI_LENS;
-constexpr int kHead = VQINI_HEAD;
-constexpr int kDetector = VQINI_DETECTOR;
-constexpr int kGlobal = VQINI_GLOBAL;
-constexpr int kAlignmentPlot = VQINI_ALIGNMENTPLOT;
-constexpr int kProfilePlot = VQINI_PROFILEPLOT;
-constexpr int kPowerDensityPlot = VQINI_POWERDENSITYPLOT;
-constexpr int kOptions = VQINI_OPTIONS;
-constexpr int kPropagation = VQINI_PROPAGATION;
-constexpr int kPointing = VQINI_POINTING;
-constexpr int kSecMom = VQINI_SECMOM;
+enum Access : unsigned { kLoad = 1, kSave = 2, kLoadSave = kLoad | kSave };
 
-const char* const kOptionKeys[8] = {
-    "RememberToDialog", "AzimuthWarningDialog", "SpWtsWarningDialog", "BeepPowerDensityMax",
-    "ColorsWarning",    "FocusConfirm",         "Resolution",         "AxisOffset"};
+// A key's member, its default and the member the load also fills (a working copy, a
+// second flag), or null. The member's type sets the file's format: a text as it is, an
+// int, a colour and a byte with "%d", a double with "%5.3f".
+template <class T>
+struct Field {
+  using Member = T* (*)(VQSystem&);
+  Member member;
+  T defaultValue;
+  Member alsoLoaded;
+};
 
-int ReadInt(int section, const char* key, int defaultValue) {
-  int v = defaultValue;
-  IniReadInt(section, key, v);
-  return v;
+// A key that is missing or empty keeps the default.
+void Read(int section, const char* key, std::string& v) {
+  std::string text;
+  if (IniReadString(section, key, text)) v = text;
 }
-
-double ReadDouble(int section, const char* key, double defaultValue) {
-  double v = defaultValue;
-  IniReadDouble(section, key, v);
-  return v;
+void Read(int section, const char* key, int& v) { IniReadInt(section, key, v); }
+void Read(int section, const char* key, double& v) { IniReadDouble(section, key, v); }
+void Read(int section, const char* key, COLORREF& v) {
+  int n = static_cast<int>(v);
+  IniReadInt(section, key, n);
+  v = static_cast<COLORREF>(n);
 }
-
-std::string ReadString(int section, const char* key) {
-  std::string v;
-  IniReadString(section, key, v);
-  return v;
+// Kept as its low byte: 300 becomes 44.
+void Read(int section, const char* key, unsigned char& v) {
+  int n = v;
+  IniReadInt(section, key, n);
+  v = static_cast<unsigned char>(n & 0xFF);
 }
 
 // A line break or TAB in a value would start a new line (and so a new key) in the file.
@@ -50,156 +52,194 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-// Counts the writes that failed, so that the save can say so once at its end.
-class Writer {
- public:
-  void String(int section, const char* key, const std::string& value) {
-    Count(IniWriteString(section, key, OneLine(value)));
-  }
-  void Int(int section, const char* key, int value) { Count(IniWriteInt(section, key, value)); }
-  void Double(int section, const char* key, double value) { Count(IniWriteDouble(section, key, value)); }
-  int Failures() const { return m_failures; }
-
- private:
-  void Count(int answer) {
-    if (answer == 0) ++m_failures;
-  }
-  int m_failures = 0;
-};
+int Write(int section, const char* key, const std::string& v) {
+  return IniWriteString(section, key, OneLine(v));
+}
+int Write(int section, const char* key, int v) { return IniWriteInt(section, key, v); }
+int Write(int section, const char* key, double v) { return IniWriteDouble(section, key, v); }
+int Write(int section, const char* key, COLORREF v) { return IniWriteInt(section, key, static_cast<int>(v)); }
+int Write(int section, const char* key, unsigned char v) { return IniWriteInt(section, key, v); }
 
 }  // namespace
+
+struct VQSystem::SettingKey {
+  int section;
+  const char* key;
+  unsigned access;
+  std::variant<Field<std::string>, Field<int>, Field<unsigned char>, Field<COLORREF>, Field<double>> field;
+};
+
+namespace {
+
+using Key = VQSystem::SettingKey;
+
+template <class T>
+Key Make(int section, const char* key, T defaultValue, typename Field<T>::Member member, unsigned access,
+         typename Field<T>::Member alsoLoaded) {
+  return Key{section, key, access, Field<T>{member, defaultValue, alsoLoaded}};
+}
+
+Key Text(int section, const char* key, const char* defaultValue, Field<std::string>::Member member) {
+  return Make<std::string>(section, key, defaultValue, member, kLoadSave, nullptr);
+}
+Key Int(int section, const char* key, int defaultValue, Field<int>::Member member,
+        unsigned access = kLoadSave, Field<int>::Member alsoLoaded = nullptr) {
+  return Make<int>(section, key, defaultValue, member, access, alsoLoaded);
+}
+Key Double(int section, const char* key, double defaultValue, Field<double>::Member member,
+           Field<double>::Member alsoLoaded = nullptr) {
+  return Make<double>(section, key, defaultValue, member, kLoadSave, alsoLoaded);
+}
+Key Colour(int section, const char* key, COLORREF defaultValue, Field<COLORREF>::Member member) {
+  return Make<COLORREF>(section, key, defaultValue, member, kLoadSave, nullptr);
+}
+Key Byte(int section, const char* key, unsigned char defaultValue, Field<unsigned char>::Member member,
+         Field<unsigned char>::Member alsoLoaded) {
+  return Make<unsigned char>(section, key, defaultValue, member, kLoadSave, alsoLoaded);
+}
+
+}  // namespace
+
+// In the order the file is written; a key that is only loaded stands where the load reads
+// it. Where the load fills two members, the first one is saved. The sections are named in
+// IniSectionName.
+const std::vector<VQSystem::SettingKey>& VQSystem::SettingKeys() {
+  using S = VQSystem;
+  constexpr int kPaneWidth = 300, kPaneHeight = 400;  // every mode's property pane, pixels
+  static const std::vector<SettingKey> keys = {
+      Text(VQINI_HEAD, "Serial", "", [](S& s) { return &s.m_head.serial; }),
+      Int(VQINI_HEAD, "Type", -1, [](S& s) { return &s.m_head.type; }),
+      Text(VQINI_HEAD, "Name", "", [](S& s) { return &s.m_head.name; }),
+
+      Text(VQINI_LENS, "Serial", "", [](S& s) { return &s.m_lens.serial; }),
+      Int(VQINI_LENS, "Type", -1, [](S& s) { return &s.m_lens.type; }),
+      Text(VQINI_LENS, "Name", "", [](S& s) { return &s.m_lens.name; }),
+      Double(VQINI_LENS, "MinWavelength", -1.0, [](S& s) { return &s.m_lens.minWavelength; }),
+      Double(VQINI_LENS, "MaxWavelength", -1.0, [](S& s) { return &s.m_lens.maxWavelength; }),
+
+      Text(VQINI_DETECTOR, "Serial", "", [](S& s) { return &s.m_detector.serial; }),
+      Int(VQINI_DETECTOR, "Type", -1, [](S& s) { return &s.m_detector.type; }),
+      Text(VQINI_DETECTOR, "Name", "", [](S& s) { return &s.m_detector.name; }),
+      Double(VQINI_DETECTOR, "MinWavelength", -1.0, [](S& s) { return &s.m_detector.minWavelength; }),
+      Double(VQINI_DETECTOR, "MaxWavelength", -1.0, [](S& s) { return &s.m_detector.maxWavelength; }),
+
+      Double(VQINI_GLOBAL, "Wavelength", -1.0, [](S& s) { return &s.m_wavelength; }),
+      Double(
+          VQINI_GLOBAL, "LoClip", 0.16, [](S& s) { return &s.m_savedClip[0]; },
+          [](S& s) { return &s.m_clip[0]; }),
+      Double(
+          VQINI_GLOBAL, "HiClip", 0.84, [](S& s) { return &s.m_savedClip[1]; },
+          [](S& s) { return &s.m_clip[1]; }),
+      Double(
+          VQINI_GLOBAL, "WidthAdjustFactor", 1.0, [](S& s) { return &s.m_savedWidthAdjust; },
+          [](S& s) { return &s.m_widthAdjust; }),
+      Byte(
+          VQINI_GLOBAL, "KEType", 0, [](S& s) { return &s.m_savedKEType; }, [](S& s) { return &s.m_keType; }),
+      Double(
+          VQINI_GLOBAL, "KEConversionFactor", 0.0, [](S& s) { return &s.m_savedKEFactor; },
+          [](S& s) { return &s.m_keFactor; }),
+      Int(VQINI_GLOBAL, "SpecialWeights", 0, [](S& s) { return &s.m_specialWeights; }),
+      Int(VQINI_GLOBAL, "MSQRD", 1, [](S& s) { return &s.m_msqrd; }),
+      Colour(VQINI_GLOBAL, "PlotColor", 16777215, [](S& s) { return &s.m_colorPlot; }),  // white
+      Colour(VQINI_GLOBAL, "BkgndColor", 0, [](S& s) { return &s.m_colorBkgnd; }),       // black
+      Colour(VQINI_GLOBAL, "XColor", 255, [](S& s) { return &s.m_colorX; }),             // red
+      Colour(VQINI_GLOBAL, "YColor", 65535, [](S& s) { return &s.m_colorY; }),           // yellow
+      Colour(VQINI_GLOBAL, "RColor", 16776960, [](S& s) { return &s.m_colorR; }),        // cyan
+      Text(VQINI_GLOBAL, "Font", "Tahoma", [](S& s) { return &s.m_fontName; }),
+      Int(
+          VQINI_GLOBAL, "LiveDataAverage", 1, [](S& s) { return &s.m_liveDataAverage; }, kLoad),
+      Int(
+          VQINI_GLOBAL, "SleepModeTimer", 0, [](S& s) { return &s.m_sleepModeTimer; }, kSave),
+
+      Int(VQINI_ALIGNMENTPLOT, "PropertyPaneWidth", kPaneWidth, [](S& s) { return &s.m_alignPane[0]; }),
+      Int(VQINI_ALIGNMENTPLOT, "PropertyPaneHeight", kPaneHeight, [](S& s) { return &s.m_alignPane[1]; }),
+      Int(VQINI_PROFILEPLOT, "PlaneSelected", 0, [](S& s) { return &s.m_profilePlane; }),
+      Int(VQINI_POWERDENSITYPLOT, "Show", 0, [](S& s) { return &s.m_powerDensityShow; }),
+      Int(VQINI_PROFILEPLOT, "Show", 0, [](S& s) { return &s.m_profileShow; }),
+
+      Int(VQINI_OPTIONS, "RememberToDialog", 1, [](S& s) { return &s.m_options[0]; }),
+      Int(VQINI_OPTIONS, "AzimuthWarningDialog", 1, [](S& s) { return &s.m_options[1]; }),
+      Int(VQINI_OPTIONS, "SpWtsWarningDialog", 1, [](S& s) { return &s.m_options[2]; }),
+      Int(VQINI_OPTIONS, "BeepPowerDensityMax", 1, [](S& s) { return &s.m_options[3]; }),
+      Int(VQINI_OPTIONS, "ColorsWarning", 1, [](S& s) { return &s.m_options[4]; }),
+      Int(VQINI_OPTIONS, "FocusConfirm", 1, [](S& s) { return &s.m_options[5]; }),
+      Int(VQINI_OPTIONS, "Resolution", 1, [](S& s) { return &s.m_options[6]; }),
+      Int(
+          VQINI_OPTIONS, "AxisOffset", 0, [](S& s) { return &s.m_options[7]; }, kLoad),
+
+      Int(VQINI_PROPAGATION, "PropertyPaneWidth", kPaneWidth, [](S& s) { return &s.m_propPane[0]; }),
+      Int(VQINI_PROPAGATION, "PropertyPaneHeight", kPaneHeight, [](S& s) { return &s.m_propPane[1]; }),
+      Int(VQINI_PROPAGATION, "3DSelect", 0, [](S& s) { return &s.m_prop3DSelect; }),
+      Int(
+          VQINI_PROPAGATION, "Cursor", 0, [](S& s) { return &s.m_externalCursor; }, kLoadSave,
+          [](S& s) { return &s.m_internalCursor; }),
+
+      Int(VQINI_POINTING, "Mode", 2, [](S& s) { return &s.m_pointingMode; }),
+      Int(VQINI_POINTING, "Option", 1, [](S& s) { return &s.m_pointingOption; }),
+      Int(VQINI_POINTING, "Filter", 0, [](S& s) { return &s.m_pointingFilter; }),
+      Int(VQINI_POINTING, "PropertyPaneWidth", kPaneWidth, [](S& s) { return &s.m_pointingPane[0]; }),
+      Int(VQINI_POINTING, "PropertyPaneHeight", kPaneHeight, [](S& s) { return &s.m_pointingPane[1]; }),
+
+      Int(VQINI_SECMOM, "PropertyPaneWidth", kPaneWidth, [](S& s) { return &s.m_secMomPane[0]; }),
+      Int(VQINI_SECMOM, "PropertyPaneHeight", kPaneHeight, [](S& s) { return &s.m_secMomPane[1]; }),
+      Int(VQINI_SECMOM, "NoiseClip", 0, [](S& s) { return &s.m_noiseClip; }),
+      Int(VQINI_SECMOM, "TruncSize", 0, [](S& s) { return &s.m_truncSize; }),
+      Int(VQINI_SECMOM, "BkgndSub", 0, [](S& s) { return &s.m_bkgndSub; }),
+      Int(VQINI_SECMOM, "DiameterSelect", 1, [](S& s) { return &s.m_diameterSelect; }),
+      Int(VQINI_SECMOM, "ProfileSelect", 1, [](S& s) { return &s.m_profileSelect; }),
+  };
+  return keys;
+}
+
+void VQSystem::ApplySettingDefaults() {
+  for (const SettingKey& k : SettingKeys()) {
+    std::visit(
+        [this](const auto& f) {
+          *f.member(*this) = f.defaultValue;
+          if (f.alsoLoaded) *f.alsoLoaded(*this) = f.defaultValue;
+        },
+        k.field);
+  }
+}
 
 void VQSystem::LoadSettings() {
   m_settingsLoaded = 1;
   WithDevice(0, [](VQDevice& d) { return d.OnLoadSettings(); });
 
-  m_head.serial = ReadString(kHead, "Serial");
-  m_head.type = ReadInt(kHead, "Type", -1);
-  m_head.name = ReadString(kHead, "Name");
-  m_lens.serial = ReadString(kLens, "Serial");
-  m_lens.type = ReadInt(kLens, "Type", -1);
-  m_lens.name = ReadString(kLens, "Name");
-  m_lens.minWavelength = ReadDouble(kLens, "MinWavelength", -1.0);
-  m_lens.maxWavelength = ReadDouble(kLens, "MaxWavelength", -1.0);
-  m_detector.serial = ReadString(kDetector, "Serial");
-  m_detector.type = ReadInt(kDetector, "Type", -1);
-  m_detector.name = ReadString(kDetector, "Name");
-  m_detector.minWavelength = ReadDouble(kDetector, "MinWavelength", -1.0);
-  m_detector.maxWavelength = ReadDouble(kDetector, "MaxWavelength", -1.0);
+  for (const SettingKey& k : SettingKeys()) {
+    if (!(k.access & kLoad)) continue;
+    std::visit(
+        [&](const auto& f) {
+          auto value = f.defaultValue;
+          Read(k.section, k.key, value);
+          *f.member(*this) = value;
+          if (f.alsoLoaded) *f.alsoLoaded(*this) = value;
+        },
+        k.field);
+  }
 
-  m_wavelength = ReadDouble(kGlobal, "Wavelength", -1.0);
-  m_clip[0] = ReadDouble(kGlobal, "LoClip", 0.16);
-  m_clip[1] = ReadDouble(kGlobal, "HiClip", 0.84);
-  m_savedClip[0] = m_clip[0];
-  m_savedClip[1] = m_clip[1];
-  m_widthAdjust = m_savedWidthAdjust = ReadDouble(kGlobal, "WidthAdjustFactor", 1.0);
-  // The type is kept as its low byte: 300 becomes 44.
-  m_keType = m_savedKEType = static_cast<unsigned char>(ReadInt(kGlobal, "KEType", 0) & 0xFF);
-  m_keFactor = m_savedKEFactor = ReadDouble(kGlobal, "KEConversionFactor", 0.0);
-  m_specialWeights = ReadInt(kGlobal, "SpecialWeights", 0);
-  m_msqrd = ReadInt(kGlobal, "MSQRD", 1);
-  const COLORREF plot = static_cast<COLORREF>(ReadInt(kGlobal, "PlotColor", 16777215));
-  const COLORREF background = static_cast<COLORREF>(ReadInt(kGlobal, "BkgndColor", 0));
-  const COLORREF x = static_cast<COLORREF>(ReadInt(kGlobal, "XColor", 255));
-  const COLORREF y = static_cast<COLORREF>(ReadInt(kGlobal, "YColor", 65535));
-  const COLORREF r = static_cast<COLORREF>(ReadInt(kGlobal, "RColor", 16776960));
-  std::string font = ReadString(kGlobal, "Font");
-  if (font.empty()) font = "Tahoma";
-  m_liveDataAverage = ReadInt(kGlobal, "LiveDataAverage", 1);
+  // The drawing resources take the colours and the font as they are loaded.
+  SetPlotColors(m_colorPlot, m_colorBkgnd);
+  SetAxisColors(m_colorX, m_colorY, m_colorR);
+  SetFontName(m_fontName);
 
-  SetPlotColors(plot, background);
-  SetAxisColors(x, y, r);
-  SetFontName(font);
-
-  m_alignPane[0] = ReadInt(kAlignmentPlot, "PropertyPaneWidth", 300);
-  m_alignPane[1] = ReadInt(kAlignmentPlot, "PropertyPaneHeight", 400);
-  m_profilePlane = ReadInt(kProfilePlot, "PlaneSelected", 0);
-
-  // The plane settings are derived from the detector, never stored.
+  // The plane settings are derived from the detector just loaded, never stored.
   int maxGain = 12;
   GetMaxGain(maxGain);
   const bool pyro = IsPyroelectric() != 0;
   m_planes[0] = VQPlaneSettings{pyro ? 4 : 2, 95, maxGain, 609};
   m_planes[1] = VQPlaneSettings{pyro ? 3 : 1, 96, maxGain, 1353};
-
-  m_powerDensityShow = ReadInt(kPowerDensityPlot, "Show", 0);
-  m_profileShow = ReadInt(kProfilePlot, "Show", 0);
-  for (int i = 0; i < 8; ++i) m_options[i] = ReadInt(kOptions, kOptionKeys[i], i < 7 ? 1 : 0);
-  m_propPane[0] = ReadInt(kPropagation, "PropertyPaneWidth", 300);
-  m_propPane[1] = ReadInt(kPropagation, "PropertyPaneHeight", 400);
-  m_prop3DSelect = ReadInt(kPropagation, "3DSelect", 0);
-  m_externalCursor = m_internalCursor = ReadInt(kPropagation, "Cursor", 0);
-  m_pointingMode = ReadInt(kPointing, "Mode", 2);
-  m_pointingOption = ReadInt(kPointing, "Option", 1);
-  m_pointingFilter = ReadInt(kPointing, "Filter", 0);
-  m_pointingPane[0] = ReadInt(kPointing, "PropertyPaneWidth", 300);
-  m_pointingPane[1] = ReadInt(kPointing, "PropertyPaneHeight", 400);
-  m_secMomPane[0] = ReadInt(kSecMom, "PropertyPaneWidth", 300);
-  m_secMomPane[1] = ReadInt(kSecMom, "PropertyPaneHeight", 400);
-  m_noiseClip = ReadInt(kSecMom, "NoiseClip", 0);
-  m_truncSize = ReadInt(kSecMom, "TruncSize", 0);
-  m_bkgndSub = ReadInt(kSecMom, "BkgndSub", 0);
-  m_diameterSelect = ReadInt(kSecMom, "DiameterSelect", 1);
-  m_profileSelect = ReadInt(kSecMom, "ProfileSelect", 1);
 }
 
 void VQSystem::SaveSettings() {
-  Writer w;
-  w.String(kHead, "Serial", m_head.serial);
-  w.Int(kHead, "Type", m_head.type);
-  w.String(kHead, "Name", m_head.name);
-  w.String(kLens, "Serial", m_lens.serial);
-  w.Int(kLens, "Type", m_lens.type);
-  w.String(kLens, "Name", m_lens.name);
-  w.Double(kLens, "MinWavelength", m_lens.minWavelength);
-  w.Double(kLens, "MaxWavelength", m_lens.maxWavelength);
-  w.String(kDetector, "Serial", m_detector.serial);
-  w.Int(kDetector, "Type", m_detector.type);
-  w.String(kDetector, "Name", m_detector.name);
-  w.Double(kDetector, "MinWavelength", m_detector.minWavelength);
-  w.Double(kDetector, "MaxWavelength", m_detector.maxWavelength);
-
-  w.Double(kGlobal, "Wavelength", m_wavelength);
-  w.Double(kGlobal, "LoClip", m_savedClip[0]);
-  w.Double(kGlobal, "HiClip", m_savedClip[1]);
-  w.Double(kGlobal, "WidthAdjustFactor", m_savedWidthAdjust);
-  w.Int(kGlobal, "KEType", m_savedKEType);
-  w.Double(kGlobal, "KEConversionFactor", m_savedKEFactor);
-  w.Int(kGlobal, "SpecialWeights", m_specialWeights);
-  w.Int(kGlobal, "MSQRD", m_msqrd);
-  w.Int(kGlobal, "PlotColor", static_cast<int>(m_colorPlot));
-  w.Int(kGlobal, "BkgndColor", static_cast<int>(m_colorBkgnd));
-  w.Int(kGlobal, "XColor", static_cast<int>(m_colorX));
-  w.Int(kGlobal, "YColor", static_cast<int>(m_colorY));
-  w.Int(kGlobal, "RColor", static_cast<int>(m_colorR));
-  w.String(kGlobal, "Font", m_fontName);
-  w.Int(kGlobal, "SleepModeTimer", m_sleepModeTimer);
-
-  w.Int(kAlignmentPlot, "PropertyPaneWidth", m_alignPane[0]);
-  w.Int(kAlignmentPlot, "PropertyPaneHeight", m_alignPane[1]);
-  w.Int(kProfilePlot, "PlaneSelected", m_profilePlane);
-  w.Int(kPowerDensityPlot, "Show", m_powerDensityShow);
-  w.Int(kProfilePlot, "Show", m_profileShow);
-  for (int i = 0; i < 7; ++i) w.Int(kOptions, kOptionKeys[i], m_options[i]);  // AxisOffset is never written
-  w.Int(kPropagation, "PropertyPaneWidth", m_propPane[0]);
-  w.Int(kPropagation, "PropertyPaneHeight", m_propPane[1]);
-  w.Int(kPropagation, "3DSelect", m_prop3DSelect);
-  w.Int(kPropagation, "Cursor", m_externalCursor);
-  w.Int(kPointing, "Mode", m_pointingMode);
-  w.Int(kPointing, "Option", m_pointingOption);
-  w.Int(kPointing, "Filter", m_pointingFilter);
-  w.Int(kPointing, "PropertyPaneWidth", m_pointingPane[0]);
-  w.Int(kPointing, "PropertyPaneHeight", m_pointingPane[1]);
-  w.Int(kSecMom, "PropertyPaneWidth", m_secMomPane[0]);
-  w.Int(kSecMom, "PropertyPaneHeight", m_secMomPane[1]);
-  w.Int(kSecMom, "NoiseClip", m_noiseClip);
-  w.Int(kSecMom, "TruncSize", m_truncSize);
-  w.Int(kSecMom, "BkgndSub", m_bkgndSub);
-  w.Int(kSecMom, "DiameterSelect", m_diameterSelect);
-  w.Int(kSecMom, "ProfileSelect", m_profileSelect);
-
-  if (w.Failures() > 0) {
-    // One report for the whole save, however many keys failed.
+  // A failed key does not stop the save; the failures are reported once at its end.
+  int failures = 0;
+  for (const SettingKey& k : SettingKeys()) {
+    if (!(k.access & kSave)) continue;
+    std::visit([&](const auto& f) { failures += Write(k.section, k.key, *f.member(*this)) == 0 ? 1 : 0; },
+               k.field);
+  }
+  if (failures > 0) {
     ShowMessageText("The settings could not be saved to VantriqPC.ini.", MB_OK | MB_ICONEXCLAMATION,
                     VQMSG_NOHELP, VQMSG_SHOW | VQMSG_LOG);
   }

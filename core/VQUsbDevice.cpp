@@ -7,6 +7,7 @@
 #include "core/VQSystem.h"
 #include "hwlink/hwlink.h"
 #include "platform/win/clock.h"
+#include "platform/win/numeric.h"
 
 using hwl::VQFocusData;
 using hwl::VQPositions;
@@ -150,26 +151,34 @@ int VQUsbDevice::GetAzimuth(float* azimuth) {
   return VQDEV_OK;
 }
 
+int VQUsbDevice::ReadPositions(uint16_t command, VQPositions& positions) {
+  char message[kMessageSize] = {};
+  const uint16_t r = Cnv(command, message, &positions);
+  if (r == CNV_LINE_DROPPED || r == CNV_POSITIONS_FAILED) return r;
+  // Nothing read (for the scaled positions: a width adjust factor the library cannot scale
+  // with): the record is as it was handed in.
+  return r == 1 ? VQDEV_OK : VQDEV_FAILED;
+}
+
 int VQUsbDevice::GetPositions(float* frontX, float* frontY, float* rearX, float* rearY) {
   VQDeviceLock lock;
-  char message[kMessageSize] = {};
   VQPositions positions;
-  const uint16_t r = Cnv(vqxGET_POSITIONS, message, &positions);
-  if (r == CNV_LINE_DROPPED || r == CNV_POSITIONS_FAILED) return r;
-  if (frontX) *frontX = positions.Value(5);
-  if (frontY) *frontY = positions.Value(4);
-  if (rearX) *rearX = positions.Value(6);
-  if (rearY) *rearY = positions.Value(7);
+  const int r = ReadPositions(vqxGET_POSITIONS, positions);
+  if (r != VQDEV_OK) return r;
+  if (frontX) *frontX = positions.Value(VQPositions::kFrontX);
+  if (frontY) *frontY = positions.Value(VQPositions::kFrontY);
+  if (rearX) *rearX = positions.Value(VQPositions::kRearX);
+  if (rearY) *rearY = positions.Value(VQPositions::kRearY);
   return VQDEV_OK;
 }
 
 int VQUsbDevice::GetScaledPositions(float* s0, float* s1, float* s2, float* s3) {
   VQDeviceLock lock;
-  char message[kMessageSize] = {};
   VQPositions positions;
-  const uint16_t r = Cnv(vqxGET_POSITIONS_SCALED, message, &positions);
-  if (r == CNV_LINE_DROPPED || r == CNV_POSITIONS_FAILED) return r;
-  const float values[4] = {positions.Value(1), positions.Value(0), positions.Value(2), positions.Value(3)};
+  const int r = ReadPositions(vqxGET_POSITIONS_SCALED, positions);
+  if (r != VQDEV_OK) return r;  // nothing averaged, the outputs as they were
+  const float values[4] = {positions.Value(VQPositions::kRadiusX0), positions.Value(VQPositions::kRadiusY0),
+                           positions.Value(VQPositions::kRadiusX1), positions.Value(VQPositions::kRadiusY1)};
 
   int n = 1;
   if (m_owner) m_owner->GetLiveDataAverage(n);
@@ -236,7 +245,7 @@ int VQUsbDevice::GetFocalLength(float* focalLength) {
   char message[kMessageSize] = {};
   VQResultsData results;
   Cnv(vqxGET_RESULTS_DATA, message, &results);
-  if (focalLength) *focalLength = static_cast<float>(results.Get<double>(40));
+  if (focalLength) *focalLength = static_cast<float>(results.Get<double>(VQResultsData::kFocalLength));
   return VQDEV_OK;
 }
 
@@ -348,9 +357,9 @@ int VQUsbDevice::RunFocus() {
   Cnv(vqxGET_STATE, message, &state);
 
   const int32_t status = state.Get<int32_t>(VQStateRecord::kFocusStatus);
-  if (status != 0) return status;
-  const int a = (edges >> 8) & 0xFF;
-  const int b = edges & 0xFF;
+  if (status != CNV_NO_LIMIT) return status;
+  const int a = CnvEdgeCountA(edges);
+  const int b = CnvEdgeCountB(edges);
   if (a == 1 && b == 1) return VQDEV_OK;
   if (a == 0 || b == 0) return VQDEV_NO_WAISTS;
   return VQDEV_MULTIPLE_WAISTS;
@@ -374,11 +383,13 @@ int VQUsbDevice::GetFocusData(VQFocusPoints* points) {
   const int status = state.Get<int32_t>(VQStateRecord::kFocusStatus);
   if (!points) return status;
 
+  using F = VQFocusData;
   VQFocusPoints& p = *points;
   for (int k = 0; k < VQAXIS_COUNT; ++k) {
-    const int32_t flag = data->Get<int32_t>(2096 + 4 * static_cast<size_t>(k));
-    const int32_t edge = data->Get<int32_t>(2084 + 4 * static_cast<size_t>(k));
-    p.waistLocation[k] = flag * VQLENS_SEGMENT + edge;
+    const int32_t flag = data->Get<int32_t>(F::Flag(k));
+    const int32_t edge = data->Get<int32_t>(F::Edge(k));
+    // Formed wide: the library's edges and flags are ints of any value.
+    p.waistLocation[k] = vq::TruncToInt32(static_cast<double>(flag) * VQLENS_SEGMENT + edge);
     p.segment[k] = flag;
   }
   p.widthX.resize(VQFOCUS_POINTS);
@@ -386,19 +397,18 @@ int VQUsbDevice::GetFocusData(VQFocusPoints* points) {
   p.widthR.resize(VQFOCUS_POINTS);
   for (int i = 0; i < VQFOCUS_POINTS; ++i) {
     const size_t n = static_cast<size_t>(i);
-    p.widthX[n] = data->Get<uint16_t>(4 + 2 * n);
-    p.widthY[n] = data->Get<uint16_t>(524 + 2 * n);
-    p.widthR[n] = data->Get<uint32_t>(1044 + 4 * n);
+    p.widthX[n] = data->Get<uint16_t>(F::kChannelA + 2 * n);
+    p.widthY[n] = data->Get<uint16_t>(F::kChannelB + 2 * n);
+    p.widthR[n] = data->Get<uint32_t>(F::kInternalR + 4 * n);
   }
-  const size_t curves[VQAXIS_COUNT] = {2108, 4188, 6268};
   for (int k = 0; k < VQAXIS_COUNT; ++k) {
     p.external[k].resize(2 * VQFOCUS_POINTS);
-    std::memcpy(p.external[k].data(), data->data() + curves[k], 2 * VQFOCUS_POINTS * sizeof(float));
+    std::memcpy(p.external[k].data(), data->data() + F::External(k), F::kCurveSize);
   }
-  p.scanRange[0] = data->Get<float>(8352);
-  p.scanRange[1] = data->Get<float>(8348);
+  p.scanRange[0] = data->Get<float>(F::kRangeUpper);
+  p.scanRange[1] = data->Get<float>(F::kRangeLower);
   if (m_owner) m_owner->SetFocusScanRange(p.scanRange[0], p.scanRange[1]);
-  p.principalPlaneOffset = data->Get<double>(8356);
+  p.principalPlaneOffset = data->Get<double>(F::kPrincipalPlane);
   return status;
 }
 
@@ -409,34 +419,37 @@ int VQUsbDevice::GetFocusResults(VQFocusResults* results) {
   Cnv(vqxGET_RESULTS_DATA, message, &data);
   if (!results) return VQDEV_OK;
 
+  // Member by member in the order of VQFocusResults. The external astigmatism and Zo* come
+  // with the sign opposite to the library's.
+  using R = VQResultsData;
   VQFocusResults& r = *results;
   auto d = [&](size_t offset) { return data.Get<double>(offset); };
   auto triple = [&](double(&out)[3], size_t offset, double sign = 1.0) {
-    for (size_t k = 0; k < 3; ++k) out[k] = sign * d(offset + 8 * k);
+    for (int k = 0; k < VQAXIS_COUNT; ++k) out[k] = sign * d(R::Axis(offset, k));
   };
-  r.azimuth = d(8);
-  r.focalLength = d(40);
-  triple(r.m2, 16);
-  triple(r.ext2Wo, 48);
-  triple(r.ext2We, 72);
-  triple(r.extZo, 96);
-  triple(r.extZr, 120);
-  triple(r.extDivergence, 144);
-  r.extDivAsymmetry = d(184);
-  r.extAstigmatism = -d(168);
-  r.extWaistAsymmetry = d(176);
-  triple(r.gamma, 212);
-  triple(r.h1, 236);
-  triple(r.zoStar, 260, -1.0);
-  triple(r.int2Wo, 292);
-  triple(r.int2Wd, 316);
-  triple(r.intZo, 340);
-  triple(r.intZr, 364);
-  triple(r.intDivergence, 388);
-  r.intAstigmatism = d(412);
-  r.intWaistAsymmetry = d(420);
-  r.intDivAsymmetry = d(428);
-  for (size_t k = 0; k < 3; ++k) r.waistPosition[k] = data.Get<int32_t>(200 + 4 * k);
+  r.azimuth = d(R::kAzimuth);
+  r.focalLength = d(R::kFocalLength);
+  triple(r.m2, R::kM2);
+  triple(r.ext2Wo, R::kExtWaistDiameter);
+  triple(r.ext2We, R::kExtRefDiameter);
+  triple(r.extZo, R::kExtZo);
+  triple(r.extZr, R::kExtZr);
+  triple(r.extDivergence, R::kExtDivergence);
+  r.extDivAsymmetry = d(R::kExtDivergenceAsymmetry);
+  r.extAstigmatism = -d(R::kExtAstigmatism);
+  r.extWaistAsymmetry = d(R::kExtWaistAsymmetry);
+  triple(r.gamma, R::kGamma);
+  triple(r.h1, R::kH1);
+  triple(r.zoStar, R::kZoStar, -1.0);
+  triple(r.int2Wo, R::kIntWaistDiameter);
+  triple(r.int2Wd, R::kIntDiameter2Wd);
+  triple(r.intZo, R::kIntZo);
+  triple(r.intZr, R::kIntZr);
+  triple(r.intDivergence, R::kIntDivergence);
+  r.intAstigmatism = d(R::kIntAstigmatism);
+  r.intWaistAsymmetry = d(R::kIntWaistAsymmetry);
+  r.intDivAsymmetry = d(R::kIntDivergenceAsymmetry);
+  for (int k = 0; k < VQAXIS_COUNT; ++k) r.waistPosition[k] = data.Get<int32_t>(R::WaistCount(k));
   return VQDEV_OK;
 }
 
@@ -564,32 +577,36 @@ int VQUsbDevice::GetSecondMoments(VQSecMomResult* result) {
   if (!result) return VQDEV_FAILED;
   VQDeviceLock lock;
   char message[kMessageSize] = {};
-  auto data = std::make_unique<VQSecondMomentData>();
-  data->Set<int32_t>(0, 1);  // analyse the profile handed in
+  using M = VQSecondMomentData;
+  auto data = std::make_unique<M>();
+  data->Set<int32_t>(M::kAnalyseGiven, 1);
   for (size_t i = 0; i < VQProfileData::kSamples; ++i) {
-    data->bytes[4 + i] = i < result->raw.size() ? static_cast<uint8_t>(result->raw[i] & 0xFF) : 0;
+    data->bytes[M::kProfile + i] = i < result->raw.size() ? static_cast<uint8_t>(result->raw[i] & 0xFF) : 0;
   }
   if (Cnv(vqxGET_SECOND_MOMENT_DATA, message, data.get()) == 0) return VQDEV_FAILED;
-  if (data->Get<int32_t>(5044) == 36) return VQDEV_FAILED;
+  if (data->Get<int32_t>(M::kStatus) == CNV_SECMOM_FAILED) return VQDEV_FAILED;
 
-  static constexpr int kArrayOfQuantity[VQSecMomResult::kQuantityCount] = {14, 15, 13, 4, 5, 6,  7,  8,
-                                                                           0,  1,  2,  3, 9, 10, 11, 12};
+  // The library's array of every quantity, in the order of VQSecMomResult::Quantity.
+  static constexpr M::Quantity kArrayOfQuantity[VQSecMomResult::kQuantityCount] = {
+      M::kLinearToRadial, M::kKnifeEdgeFactor, M::kDSRatio,        M::kScanLimit,
+      M::kTruncationLeft, M::kTruncationRight, M::kBackgroundLeft, M::kBackgroundRight,
+      M::kKnifeEdgeM2,    M::kKnifeEdgeWaist,  M::kSigmaM2,        M::kSigmaWaist,
+      M::kMeanLocation,   M::kVarianceLeft,    M::kVarianceRight,  M::kVarianceRatio};
   for (int q = 0; q < VQSecMomResult::kQuantityCount; ++q) {
     double* out = result->Quantity(q);
-    for (size_t p = 0; p < 4; ++p)
-      out[p] = data->Get<double>(508 + 32 * static_cast<size_t>(kArrayOfQuantity[q]) + 8 * p);
+    for (int p = 0; p < M::kPasses; ++p) out[p] = data->Get<double>(M::Array(kArrayOfQuantity[q], p));
   }
   result->adjusted.resize(VQSecMomResult::kAdjustedSize);
-  for (size_t i = 0; i < VQSecMomResult::kAdjustedSize; ++i)
-    result->adjusted[i] = data->Get<int32_t>(1044 + 4 * i);
+  for (int i = 0; i < VQSecMomResult::kAdjustedSize; ++i)
+    result->adjusted[i] = data->Get<int32_t>(M::Subtracted(i));
   result->overlay.resize(VQSecMomResult::kOverlaySize);
-  for (size_t i = 0; i < VQSecMomResult::kOverlaySize; ++i)
-    result->overlay[i] = data->Get<int32_t>(3044 + 4 * i);
-  result->width = data->Get<int32_t>(504);
-  result->linearRmsDia = data->Get<double>(1020);
-  result->radialRmsDia = data->Get<double>(1028);
-  result->truncStart = data->Get<int32_t>(1036);
-  result->truncStop = data->Get<int32_t>(1040);
+  for (int i = 0; i < VQSecMomResult::kOverlaySize; ++i)
+    result->overlay[i] = data->Get<int32_t>(M::GaussCurve(i));
+  result->width = data->Get<int32_t>(M::kWidthValue);
+  result->linearRmsDia = data->Get<double>(M::kFourSigma);
+  result->radialRmsDia = data->Get<double>(M::kDiameter);
+  result->truncStart = data->Get<int32_t>(M::kWindowStart);
+  result->truncStop = data->Get<int32_t>(M::kWindowEnd);
   return VQDEV_OK;
 }
 

@@ -89,6 +89,9 @@ class VQUsbDevice : public VQDevice {
   int m_streamOpen = 0;
 
  private:
+  // A positions command into positions: VQDEV_OK, the lost line's 22 or 24, or
+  // VQDEV_FAILED when the library delivered nothing.
+  int ReadPositions(uint16_t command, hwl::VQPositions& positions);
   template <class Edit>
   int EditState(Edit&& edit);
   template <class Edit>

@@ -1,7 +1,8 @@
 // What the measurement core asks of the view framework, through hooks that the shell
-// installs at start-up: updating all views and handing colours and the font face to the
-// drawing resources. Until the shell installs them (and in tests that do not) the calls
-// go nowhere.
+// installs at start-up: updating all views, handing colours and the font face to the
+// drawing resources, and naming the live data set (whose device the data-file header
+// asks for the library's version). Until the shell installs them (and in tests that do
+// not) the calls go nowhere and there is no live data set.
 //
 // The hooks may be called from any thread that uses a data set (the GUI thread, the
 // remote-control server, the multiple-focus worker). An installed hook must not block
@@ -16,6 +17,8 @@
 
 #include "platform/win/win32.h"
 
+class VQSystem;
+
 namespace vqcore {
 
 // Update hints of the view manager.
@@ -23,18 +26,11 @@ constexpr int kHintLayout = 0;
 constexpr int kHintRefresh = 1;
 constexpr int kHintStageMoved = 2;
 
-// Drawing-resource ids that the core sets.
-constexpr int kDrawColorX = 5;
-constexpr int kDrawColorY = 6;
-constexpr int kDrawColorR = 7;
-constexpr int kDrawColorBackground = 8;
-constexpr int kDrawColorPlot = 9;
-constexpr int kDrawFontFace = 19;
-
 struct ViewHooks {
   std::function<void(int hint)> updateAllViews;                  // the view manager's UpdateAllViews
-  std::function<void(int id, COLORREF colour)> setDrawColor;     // drawing resources, ids 5 to 9
-  std::function<void(const std::string& face)> setDrawFontFace;  // drawing resources, id 19
+  std::function<void(int id, COLORREF colour)> setDrawColor;     // VQRES_COLOR_X .. VQRES_COLOR_PLOT
+  std::function<void(const std::string& face)> setDrawFontFace;  // VQRES_FONT_FACE
+  std::function<VQSystem*()> liveSystem;                         // the view manager's GetSystem(0)
 };
 
 namespace detail {
@@ -70,6 +66,12 @@ inline void SetDrawColor(int id, COLORREF colour) {
 
 inline void SetDrawFontFace(const std::string& face) {
   if (auto f = detail::CopyHook(&ViewHooks::setDrawFontFace)) f(face);
+}
+
+// The live data set, or null (also while no view manager exists).
+inline VQSystem* LiveSystem() {
+  auto f = detail::CopyHook(&ViewHooks::liveSystem);
+  return f ? f() : nullptr;
 }
 
 }  // namespace vqcore

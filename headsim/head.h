@@ -12,7 +12,7 @@
 
 #include "headsim/optics.h"
 #include "headsim/scenario.h"
-#include "platform/usb/ezusb.h"
+#include "platform/usb/driver.h"
 
 namespace headsim {
 

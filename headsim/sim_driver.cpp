@@ -1,6 +1,7 @@
 #include "headsim/sim_driver.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "headsim/presets.h"
@@ -11,6 +12,15 @@ namespace headsim {
 bool RealtimeFromEnvironment() {
   const char* env = std::getenv("VQ_SIM_REALTIME");
   return env && *env && std::string(env) != "0";
+}
+
+std::shared_ptr<vqusb::Driver> MakeSimDriverFromEnvironment() {
+  const char* env = std::getenv("VQ_SIM_SCENARIO");
+  if (!env || !*env) return std::make_shared<SimDriver>();
+  std::string error;
+  std::shared_ptr<SimDriver> head = SimDriver::FromFile(env, &error);
+  if (!head) std::fprintf(stderr, "simulated head: %s; no device is used\n", error.c_str());
+  return head;
 }
 
 SimDriver::SimDriver(const Scenario& scenario)

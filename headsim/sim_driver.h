@@ -19,7 +19,7 @@
 
 #include "headsim/head.h"
 #include "headsim/scenario.h"
-#include "platform/usb/ezusb.h"
+#include "platform/usb/driver.h"
 
 namespace headsim {
 
@@ -70,5 +70,11 @@ class SimDriver : public vqusb::Driver {
 
 // True when $VQ_SIM_REALTIME asks for real-time pacing.
 bool RealtimeFromEnvironment();
+
+// The backend "sim" of the USB driver stand-in ($VQ_USB=sim; the program and the tests
+// register it): the head with the scenario file or preset named by $VQ_SIM_SCENARIO, or
+// the default scenario when it is unset. A scenario that cannot be read is reported on
+// stderr and gives null (no device), never a half-read scenario.
+std::shared_ptr<vqusb::Driver> MakeSimDriverFromEnvironment();
 
 }  // namespace headsim

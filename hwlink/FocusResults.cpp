@@ -15,6 +15,12 @@ constexpr double kCountLength = 0.0508;   // mm per motor count of the lens trav
 constexpr double kPlaneDistance = 81.48;  // mm, the internal diameter 2Wd is taken there
 constexpr double kRootEight = 2.82843;
 
+// A position over the whole travel, flag × segment + edge, in double (edges of a hostile
+// fit may lie anywhere in the int32 range).
+double AbsoluteCounts(int32_t flag, int32_t edge, int32_t segment) {
+  return static_cast<double>(flag) * segment + edge;
+}
+
 // One axis transferred through the lens.
 struct Transfer {
   double m2, s, b, gamma, zi, zoStar, extZo, h1, We, start, step;
@@ -36,7 +42,7 @@ Transfer TransferAxis(const FocusInputs& in, double w0, double zR, int32_t e, in
   t.extZo = (in.P + t.zi - t.b) * 0.001 + t.zoStar;
   t.h1 = -(in.P + t.zi - t.b);
   const double k = t.gamma * kCountLength / 1000.0;
-  t.start = -((h * kLensSegment + e) * k + t.extZo);
+  t.start = -(AbsoluteCounts(h, e, kLensSegment) * k + t.extZo);
   t.step = kScanStep * k;
   t.We = std::sqrt(t.gamma) * w0;
   return t;
@@ -102,8 +108,8 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
   const double w0R = I * kRootEight / 2.0;
 
   // R edge, weighted by the axes (1604 counts per segment here).
-  const double rEdge = (u * (in.edges.flag[0] * 1604 + in.edges.edge[0]) * kCountLength / Hs +
-                        w * (in.edges.flag[1] * 1604 + in.edges.edge[1]) * kCountLength / Hs) /
+  const double rEdge = (u * AbsoluteCounts(in.edges.flag[0], in.edges.edge[0], 1604) * kCountLength / Hs +
+                        w * AbsoluteCounts(in.edges.flag[1], in.edges.edge[1], 1604) * kCountLength / Hs) /
                            kCountLength +
                        0.5;
   int32_t er = vq::TruncToInt32(rEdge);
@@ -153,13 +159,13 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
   const double Q = LensTypeFactor(in.lensTypeChar);
   if (out.gamma[0] > std::fabs(in.F * in.F / (16.0 * out.s[0])) ||
       out.gamma[1] > std::fabs(in.F * in.F / (16.0 * out.s[1])))
-    out.status = kFocusStatusMaximumGamma;
-  else if (out.intZr[0] > 250.0 || out.intZr[1] > 250.0) out.status = kFocusStatusFocusingLimit;
-  else if (out.intZr[0] < 2.2 || out.intZr[1] < 2.2) out.status = kFocusStatusSampleSize;
-  else if (in.w0[0] < 0.025 || in.w0[1] < 0.025) out.status = kFocusStatusMechanical;
+    out.status = CNV_MAXIMUM_GAMMA_LIMIT;
+  else if (out.intZr[0] > 250.0 || out.intZr[1] > 250.0) out.status = CNV_FOCUSING_LIMIT;
+  else if (out.intZr[0] < 2.2 || out.intZr[1] < 2.2) out.status = CNV_SAMPLE_SIZE_LIMIT;
+  else if (in.w0[0] < 0.025 || in.w0[1] < 0.025) out.status = CNV_MECHANICAL_RESOLUTION_LIMIT;
   else if (out.extRefDiameter[0] / in.F > 1.0 / Q || out.extRefDiameter[1] / in.F > 1.0 / Q)
-    out.status = kFocusStatusAberration;
-  else out.status = kFocusStatusNone;
+    out.status = CNV_ABERRATION_LIMIT;
+  else out.status = CNV_NO_LIMIT;
 
   // Curves: measured X and Y through the lens, fitted R inside and outside.
   bool curvesFinite = true;
@@ -184,7 +190,8 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
   out.rangeLower = lower;
   out.rangeUpper = upper;
   const double step = (upper - lower) / kScanSamples;
-  const double cR = (out.edges.edge[kEdgeR] + out.edges.flag[kEdgeR] * kLensSegment) * kCountLength;
+  const double cR =
+      AbsoluteCounts(out.edges.flag[kEdgeR], out.edges.edge[kEdgeR], kLensSegment) * kCountLength;
   for (int j = 0; j < kScanSamples; ++j) {
     const double inner =
         std::sqrt(Sq((j * kCountLength * kScanStep - cR) / out.intZr[2]) + 1.0) * w0R / in.sampleScale + 0.5;
@@ -254,7 +261,7 @@ void ComputeFocusResults(const FocusInputs& in, FocusResults& out) {
 }
 
 void PackResults(const FocusResults& r, uint8_t* rec) {
-  namespace rd = resultsdata;
+  using rd = VQResultsData;
   auto triple = [rec](size_t off, const double* v) {
     for (int i = 0; i < 3; ++i) StoreAt<double>(rec, off + 8 * i, v[i]);
   };
@@ -269,7 +276,7 @@ void PackResults(const FocusResults& r, uint8_t* rec) {
   StoreAt<double>(rec, rd::kExtWaistAsymmetry, r.extWaistAsymmetry);
   StoreAt<double>(rec, rd::kExtDivergenceAsymmetry, r.extDivergenceAsymmetry);
   StoreAt<double>(rec, rd::kReserved192, 0.0);
-  for (int a = 0; a < 3; ++a) StoreAt<int32_t>(rec, rd::kWaistCounts + 4 * a, r.edges.Absolute(a));
+  for (int a = 0; a < 3; ++a) StoreAt<int32_t>(rec, rd::WaistCount(a), r.edges.Absolute(a));
   triple(rd::kGamma, r.gamma);
   triple(rd::kH1, r.h1);
   triple(rd::kZoStar, r.zoStar);
@@ -285,13 +292,12 @@ void PackResults(const FocusResults& r, uint8_t* rec) {
 }
 
 void PackFocusCurves(const FocusResults& r, uint8_t* rec) {
-  namespace fd = focusdata;
+  using fd = VQFocusData;
   for (int j = 0; j < kScanSamples; ++j) StoreAt<uint32_t>(rec, fd::kInternalR + 4 * j, r.internalR[j]);
-  const size_t curve[3] = {fd::kExternalX, fd::kExternalY, fd::kExternalR};
   for (int a = 0; a < 3; ++a)
     for (int j = 0; j < kScanSamples; ++j) {
-      StoreAt<float>(rec, curve[a] + 8 * j, r.extCurve[a][j][0]);
-      StoreAt<float>(rec, curve[a] + 8 * j + 4, r.extCurve[a][j][1]);
+      StoreAt<float>(rec, fd::External(a) + 8 * j, r.extCurve[a][j][0]);
+      StoreAt<float>(rec, fd::External(a) + 8 * j + 4, r.extCurve[a][j][1]);
     }
 }
 

@@ -10,16 +10,10 @@
 #include <cstdint>
 
 #include "hwlink/FocusScan.h"
+#include "hwlink/Records.h"
+#include "hwlink/hwlink.h"
 
 namespace hwl {
-
-// Focus classification statuses (state offset 108).
-constexpr int32_t kFocusStatusNone = 0;
-constexpr int32_t kFocusStatusFocusingLimit = 26;  // internal Zr above 250 mm
-constexpr int32_t kFocusStatusSampleSize = 28;     // internal Zr below 2.2 mm
-constexpr int32_t kFocusStatusMechanical = 30;     // internal waist below 0.025 mm
-constexpr int32_t kFocusStatusAberration = 32;     // reference-plane diameter / F above 1/Q
-constexpr int32_t kFocusStatusMaximumGamma = 34;   // magnification beyond the lens's range
 
 // Everything the computation reads.
 struct FocusInputs {
@@ -67,7 +61,7 @@ struct FocusResults {
 
   // Edges with the R edge of the radial computation.
   Edges edges;
-  int32_t status = kFocusStatusNone;
+  int32_t status = CNV_NO_LIMIT;
 
   // Kept for the second-moment analysis.
   double extM2R = 0.0;         // external M² R
@@ -92,39 +86,6 @@ struct FocusResults {
 // The whole computation: transfer per axis, radial values, derived values, classification,
 // curves. Pure: the caller moves the lens to the R edge.
 void ComputeFocusResults(const FocusInputs& in, FocusResults& out);
-
-// VQResultsData, 436 bytes.
-namespace resultsdata {
-constexpr size_t kSize = 436;
-constexpr size_t kValid = 0;          // s32
-constexpr size_t kMotorPosition = 4;  // s32
-constexpr size_t kAzimuth = 8;
-constexpr size_t kM2 = 16;
-constexpr size_t kFocalLength = 40;
-constexpr size_t kExtWaistDiameter = 48;
-constexpr size_t kExtRefDiameter = 72;
-constexpr size_t kExtZo = 96;
-constexpr size_t kExtZr = 120;
-constexpr size_t kExtDivergence = 144;
-constexpr size_t kExtAstigmatism = 168;
-constexpr size_t kExtWaistAsymmetry = 176;
-constexpr size_t kExtDivergenceAsymmetry = 184;
-constexpr size_t kReserved192 = 192;
-constexpr size_t kWaistCounts = 200;  // s32[3]
-constexpr size_t kGamma = 212;
-constexpr size_t kH1 = 236;
-constexpr size_t kZoStar = 260;
-constexpr size_t kReserved284 = 284;
-constexpr size_t kIntWaistDiameter = 292;
-constexpr size_t kIntDiameter2Wd = 316;
-constexpr size_t kIntZo = 340;
-constexpr size_t kIntZr = 364;
-constexpr size_t kIntDivergence = 388;
-constexpr size_t kIntAstigmatism = 412;
-constexpr size_t kIntWaistAsymmetry = 420;
-constexpr size_t kIntDivergenceAsymmetry = 428;
-static_assert(kIntDivergenceAsymmetry + 8 == kSize, "VQResultsData is 436 bytes");
-}  // namespace resultsdata
 
 // Writes every result field of the record (not the valid flag, motor position and
 // azimuth); the waist locations in counts come from the edges.

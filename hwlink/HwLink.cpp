@@ -20,9 +20,14 @@ struct TextField {
   size_t offset;
   size_t size;
 };
-constexpr TextField kRecordTexts[] = {{4, 31}, {35, 11}, {46, 20}};
-constexpr size_t kTextsStart = 4;
-constexpr size_t kTextsEnd = 66;
+using L = VQLensRecord;
+constexpr TextField kRecordTexts[] = {
+    {L::kName, L::kNameSize}, {L::kSerial, L::kSerialSize}, {L::kText, L::kTextSize}};
+constexpr size_t kTextsStart = L::kName;
+constexpr size_t kTextsEnd = L::kText + L::kTextSize;
+static_assert(VQDetectorRecord::kName == L::kName && VQDetectorRecord::kSerial == L::kSerial &&
+                  VQDetectorRecord::kText == L::kText && VQDetectorRecord::kTextSize == L::kTextSize,
+              "the lens and detector records share their text fields");
 
 // Copies a lens or detector record out field by field: numbers whole, texts up to their
 // terminator (at most their field size, always terminated); bytes after a text's
@@ -71,8 +76,8 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
   auto readPositions = [this]() -> uint16_t {
     uint16_t words[8];
     const int answer = transport.ReadPositions(words);
-    if (answer == kDeviceNotOpened) return kLineDropped;
-    if (answer != kTransferOk) return kPositionsFailed;
+    if (answer == kDeviceNotOpened) return CNV_LINE_DROPPED;
+    if (answer != kTransferOk) return CNV_POSITIONS_FAILED;
     for (int i = 0; i < 8; ++i) positionWords[i] = static_cast<float>(words[i]);
     return 1;
   };
@@ -81,9 +86,9 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
     case vqxINIT_HARDWARE: {
       const int32_t status = InitHardware();
       StoreAt<int32_t>(rec, 0, status);
-      WriteMessage(msg, status == kInitReady        ? "Initializd_hardware."
-                        : status == kInitNoDetector ? "Seems like no detector connected."
-                                                    : "Failed to Initialize_hardware.");
+      WriteMessage(msg, status == CNV_INIT_READY         ? "Initializd_hardware."
+                        : status == CNV_INIT_NO_DETECTOR ? "Seems like no detector connected."
+                                                         : "Failed to Initialize_hardware.");
       break;
     }
 
@@ -130,7 +135,7 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
 
     case vqxGET_PROFILE_DATA:
       result = ProfileCommand(arg4);
-      if (result == kProfileReady) {
+      if (result == CNV_PROFILE_READY) {
         profile.CopyTo(rec);
         WriteMessage(msg, "Test vqxGET_PROFILE_DATA.");
       } else {
@@ -153,6 +158,9 @@ uint16_t HwLink::Dispatch(uint16_t command, char* msg, void* record, int32_t arg
 
     case vqxGET_POSITIONS_SCALED:
       WriteMessage(msg, "Test vqxGET_POSITIONS.");
+      // A width adjust factor outside its range scales nothing: the command fails before
+      // any request, the record and the kept readings untouched.
+      if (!HasPositionScale()) break;
       result = readPositions();
       if (result == 1) {
         for (int i = 0; i < 4; ++i)

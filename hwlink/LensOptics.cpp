@@ -185,6 +185,7 @@ int WavelengthStep(HwLink& lib, int step, float* out) {
         *out = static_cast<float>(lib.wavelength);
         return kLambdaSinglet;
       }
+      ms.doubletAdjusting = true;
       uint16_t position = ms.returnPosition;
       if (lib.transport.ReadMotorPosition(&position)) ms.returnPosition = position;
       uint16_t reached = 0;
@@ -212,6 +213,7 @@ int WavelengthStep(HwLink& lib, int step, float* out) {
       if (!PotErrorAccepted(error)) return kLambdaPotError;
       ms.keptSeparation = pot;
       LensOptics(lib);
+      ms.doubletAdjusting = false;
       vqwin::SleepMs(kAdjustSettleMs);
       uint8_t answer = 0;
       lib.transport.LensRecalibration(1, &answer);

@@ -14,13 +14,9 @@
 #include "hwlink/Records.h"
 #include "hwlink/SecondMoment.h"
 #include "hwlink/Transport.h"
+#include "hwlink/hwlink.h"
 
 namespace hwl {
-
-// Command results shared with the caller.
-constexpr uint16_t kProfileReady = 10;     // CNV_PROFILE_READY
-constexpr uint16_t kLineDropped = 22;      // CNV_LINE_DROPPED
-constexpr uint16_t kPositionsFailed = 24;  // CNV_POSITIONS_FAILED
 
 // Constants fixed at load.
 constexpr double kPositionScaleUnit = 0.000354;  // position scale per unit of width adjust
@@ -28,11 +24,15 @@ constexpr double kDefaultWavelength = 632.8;     // nm, set by the hardware init
 constexpr int32_t kInitMotorPosition = 200;
 constexpr const char* kDllVersion = "3.03";
 
-// Status of vqxINIT_HARDWARE.
-constexpr int32_t kInitReady = 1;
-constexpr int32_t kInitFailed = 0;
-constexpr int32_t kInitNoDetector = -1;
-constexpr int32_t kInitDeviceCheckFailed = -2;
+// Physical ranges of the values a measurement takes from the head record and the state. A
+// value outside its range, or not a number, is a blank or corrupt record: the command that
+// needs it fails instead of computing with it.
+constexpr double kScanStepMin = 1e-4;  // mm per motor count (0.0508 on every head built)
+constexpr double kScanStepMax = 10.0;
+constexpr double kPlaneOffsetMax = 1e4;  // |mm| between the two detection planes
+constexpr double kWidthAdjustMin = 1e-3;
+constexpr double kWidthAdjustMax = 1e3;
+constexpr double kWavelengthMax = 1e6;  // nm
 
 // The slot arrays of vqxWRITE_ENTIRE_DETECTOR.
 struct SlotArrays {
@@ -104,11 +104,16 @@ class HwLink {
   MeasureState measure;
 
   // ---- Helpers for the commands ------------------------------------------------------
-  // Scan step factor f of the head record; HasScanStep is false while it is 0 or not
-  // finite (before the head record has been read), when no command may divide by it.
+  // Scan step factor f and plane offset o of the head record.
   double ScanStepFactor() const { return head.ScanStepFactor(); }
   double ScanOffset() const { return head.ScanOffset(); }
-  bool HasScanStep() const;
+  // True when f and o lie within their physical ranges (false for the zeros of a head
+  // record not read yet): no scan or refit computes with them otherwise.
+  bool HasScanGeometry() const;
+  // True when the position scale comes from a width adjust factor within its range.
+  bool HasPositionScale() const;
+  // True when the wavelength is a number above 0 and within its range.
+  bool HasWavelength() const;
   bool LensIsSinglet() const { return lens.IsSinglet(); }
 
   // Converter channel 0 through the head's azimuth calibration: 1 with *azimuth, 0 read

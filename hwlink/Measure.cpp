@@ -40,11 +40,26 @@ void FailScan(HwLink& lib) {
   lib.transport.LensRecalibration(0, &answer);
 }
 
+// The end of a scan that measured nothing (a request it depends on failed): failed as a
+// scan without a usable waist, with no edge counts; the stored scan stays for a refit.
+int32_t ScanMeasuredNothing(HwLink& lib) {
+  FailScan(lib);
+  lib.measure.edgeCountWord = 0;
+  return lib.focusValid;
+}
+
+// What a scan or refit computes with: the head's scan geometry, the wavelength and, for a
+// doublet, optics that know the element separation the operator set.
+bool ReadyToMeasure(const HwLink& lib) {
+  return lib.HasScanGeometry() && lib.HasWavelength() &&
+         (lib.LensIsSinglet() || !lib.measure.doubletAdjusting);
+}
+
 // After a valid scan or refit: the focus data image, the results azimuth, the wavelength.
 void RefreshAfterValidFocus(HwLink& lib) {
   PackFocusData(lib);
   double azimuth = 0.0;
-  if (lib.ReadAzimuth(&azimuth) == kTransferOk) lib.results.Set<double>(resultsdata::kAzimuth, azimuth);
+  if (lib.ReadAzimuth(&azimuth) == kTransferOk) lib.results.Set<double>(VQResultsData::kAzimuth, azimuth);
   lib.state.Set<double>(S::kWavelength, lib.wavelength);
 }
 
@@ -104,9 +119,9 @@ bool FitBothChannels(HwLink& lib) {
 
 int32_t RunFocusScan(HwLink& lib) {
   MeasureState& ms = lib.measure;
-  lib.state.Set<int32_t>(S::kFocusStatus, kFocusStatusNone);
-  if (!lib.HasScanStep()) {
-    // No head record yet: nothing to scan with.
+  lib.state.Set<int32_t>(S::kFocusStatus, CNV_NO_LIMIT);
+  if (!ReadyToMeasure(lib) || !lib.HasPositionScale()) {
+    // No head record yet, a corrupt one, or no wavelength to measure at: nothing to scan with.
     lib.focusValid = 0;
     ms.edgeCountWord = 0;
     return lib.focusValid;
@@ -119,33 +134,27 @@ int32_t RunFocusScan(HwLink& lib) {
   ms.scanWidthAdjust = lib.widthAdjust;
   ms.scanFocalLength = ms.focalLength;
 
-  // 2.-4. Home the lens, one discarded sample, start the sweep.
+  // 2.-4. Home the lens, one discarded sample, start the sweep. A lens that did not go home
+  //    or a sweep that did not start leaves the lens at a position nobody knows: nothing is
+  //    measured from there.
   uint8_t answer = 0;
-  lib.transport.LensRecalibration(0, &answer);
+  if (lib.transport.LensRecalibration(0, &answer) != kTransferOk) return ScanMeasuredNothing(lib);
   ReadMotorIntoState(lib);
   uint16_t discard[4];
   lib.transport.ReadSamples(&discard[0], &discard[1], &discard[2], &discard[3]);
   uint16_t answered = 0;
-  if (lib.transport.StartSweep(static_cast<uint16_t>(kLensSegment), &answered))
-    lib.state.Set<int32_t>(S::kMotorPosition, answered);
+  if (lib.transport.StartSweep(static_cast<uint16_t>(kLensSegment), &answered) != kTransferOk)
+    return ScanMeasuredNothing(lib);
+  lib.state.Set<int32_t>(S::kMotorPosition, answered);
   ReadMotorIntoState(lib);
 
-  // 5. The sweep: two samples per channel at every step. A read that fails keeps the old
-  //    samples; a sweep during which the line dropped measured nothing: the scan fails and
-  //    the stored scan stays as it was.
+  // 5. The sweep: two samples per channel at every step. A sample that was not read leaves
+  //    a gap no other scan may fill: the scan fails and the stored scan stays as it was.
   uint16_t sweepA[kScanSamples], sweepB[kScanSamples];
-  std::memcpy(sweepA, ms.samplesA, sizeof sweepA);
-  std::memcpy(sweepB, ms.samplesB, sizeof sweepB);
-  bool lineDropped = false;
   for (int k = 0; k < kScanSteps; ++k)
-    if (lib.transport.ReadSamples(&sweepA[k], &sweepB[k], &sweepA[kScanSteps + k], &sweepB[kScanSteps + k]) ==
-        kDeviceNotOpened)
-      lineDropped = true;
-  if (lineDropped) {
-    FailScan(lib);
-    ms.edgeCountWord = 0;
-    return lib.focusValid;
-  }
+    if (lib.transport.ReadSamples(&sweepA[k], &sweepB[k], &sweepA[kScanSteps + k], &sweepB[kScanSteps + k]) !=
+        kTransferOk)
+      return ScanMeasuredNothing(lib);
   std::memcpy(ms.samplesA, sweepA, sizeof sweepA);
   std::memcpy(ms.samplesB, sweepB, sizeof sweepB);
   ms.haveScan = true;
@@ -187,7 +196,7 @@ int32_t RunFocusScan(HwLink& lib) {
 
 int32_t RunRefit(HwLink& lib) {
   MeasureState& ms = lib.measure;
-  if (!lib.HasScanStep() || !ms.haveScan) {
+  if (!ReadyToMeasure(lib) || !ms.haveScan) {
     lib.focusValid = 0;
     return lib.focusValid;
   }
@@ -203,15 +212,15 @@ int32_t RunRefit(HwLink& lib) {
 }
 
 void PackFocusData(HwLink& lib) {
-  namespace fd = focusdata;
+  using fd = VQFocusData;
   const MeasureState& ms = lib.measure;
   uint8_t* rec = lib.focusData.data();
   StoreAt<int32_t>(rec, fd::kValid, lib.focusValid);
   std::memcpy(rec + fd::kChannelA, ms.samplesA, sizeof ms.samplesA);
   std::memcpy(rec + fd::kChannelB, ms.samplesB, sizeof ms.samplesB);
   for (int a = 0; a < 3; ++a) {
-    StoreAt<int32_t>(rec, fd::kEdges + 4 * a, ms.edges.edge[a]);
-    StoreAt<int32_t>(rec, fd::kFlags + 4 * a, ms.edges.flag[a]);
+    StoreAt<int32_t>(rec, fd::Edge(a), ms.edges.edge[a]);
+    StoreAt<int32_t>(rec, fd::Flag(a), ms.edges.flag[a]);
   }
   StoreAt<float>(rec, fd::kRangeLower, static_cast<float>(ms.results.rangeLower));
   StoreAt<float>(rec, fd::kRangeUpper, static_cast<float>(ms.results.rangeUpper));
@@ -259,7 +268,7 @@ uint16_t CmdGetFocusData(HwLink& lib, char* msg, void* record) {
 }
 
 uint16_t CmdGetResultsData(HwLink& lib, char* msg, void* record) {
-  namespace rd = resultsdata;
+  using rd = VQResultsData;
   WriteMessage(msg, "Test vqxGET_RESULTS_DATA.");
   uint16_t words[8];
   if (lib.transport.ReadPositions(words) == kTransferOk)
@@ -279,8 +288,8 @@ uint16_t CmdGetResultsData(HwLink& lib, char* msg, void* record) {
     }
     lib.state.Set<int32_t>(S::kConstant, 1);
     for (int a = 0; a < 3; ++a) {
-      lib.focusData.Set<int32_t>(focusdata::kEdges + 4 * a, ms.edges.edge[a]);
-      lib.focusData.Set<int32_t>(focusdata::kFlags + 4 * a, ms.edges.flag[a]);
+      lib.focusData.Set<int32_t>(VQFocusData::Edge(a), ms.edges.edge[a]);
+      lib.focusData.Set<int32_t>(VQFocusData::Flag(a), ms.edges.flag[a]);
     }
     PackResults(ms.results, rec);
   }
@@ -289,7 +298,7 @@ uint16_t CmdGetResultsData(HwLink& lib, char* msg, void* record) {
 }
 
 uint16_t CmdGetSecondMomentData(HwLink& lib, char* msg, void* record) {
-  namespace sm = secmomdata;
+  using sm = VQSecondMomentData;
   WriteMessage(msg, "Test vqxGET_SECOND_MOMENT_DATA.");
   uint8_t* image = lib.secondMoment.data();
   lib.secondMoment.CopyFrom(record);
@@ -335,10 +344,10 @@ uint16_t CmdGetAzimuth(HwLink& lib, char* msg, void* record) {
   const int answer = lib.ReadAzimuth(&azimuth);
   if (answer == kTransferOk) {
     StoreAt<float>(record, 0, static_cast<float>(azimuth));
-    lib.results.Set<double>(resultsdata::kAzimuth, azimuth);
+    lib.results.Set<double>(VQResultsData::kAzimuth, azimuth);
     return 1;
   }
-  return answer == kDeviceNotOpened ? kLineDropped : 0;
+  return answer == kDeviceNotOpened ? CNV_LINE_DROPPED : 0;
 }
 
 uint16_t CmdCurveFit(HwLink& lib, char* msg, void* record) {

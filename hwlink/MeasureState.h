@@ -45,6 +45,9 @@ struct MeasureState {
   double lastPotValue = 0.0;
   double keptSeparation = 0.0;
   uint16_t returnPosition = 0;  // motor position to return to after the adjustment
+  // A doublet adjustment begun by step 0 and not yet completed by step 2: the operator may
+  // have moved the elements, so the optics do not know their separation.
+  bool doubletAdjusting = false;
 };
 
 }  // namespace hwl

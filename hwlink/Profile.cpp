@@ -31,7 +31,7 @@ uint16_t HwLink::ReadOneProfile() {
     std::memset(profile.bytes, 0, edge);
     std::memset(profile.bytes + n - edge, 0, edge);
   }
-  return kProfileReady;
+  return CNV_PROFILE_READY;
 }
 
 }  // namespace hwl

@@ -116,8 +116,19 @@ struct VQStateRecord : ByteImage<112> {
 };
 static_assert(sizeof(VQStateRecord) == 112, "VQStateRecord is 112 bytes");
 
-// Positions: eight single floats.
+// Positions: eight single floats, the head's position words 0 to 7 (scaled or offset
+// corrected by the command that reads them).
 struct VQPositions : ByteImage<32> {
+  enum Word : int {
+    kRadiusY0 = 0,  // beam radii on detection plane 0 and 1 (scaled by command 10)
+    kRadiusX0 = 1,
+    kRadiusX1 = 2,
+    kRadiusY1 = 3,
+    kFrontY = 4,  // position sensors (commands 9 and 24)
+    kFrontX = 5,
+    kRearX = 6,
+    kRearY = 7,
+  };
   static constexpr size_t Float(int i) { return static_cast<size_t>(i) * 4; }
   float Value(int i) const { return Get<float>(Float(i)); }
   void SetValue(int i, float v) { Set<float>(Float(i), v); }
@@ -254,13 +265,121 @@ struct VQEntireDetectorImage : ByteImage<1667> {
 static_assert(sizeof(VQEntireDetectorImage) == 1667, "VQEntireDetectorImage is 1667 bytes");
 static_assert(VQEntireDetectorImage::DetectorSlot(5) + 124 == 1667, "layout");
 
-// The records of the measuring commands: their sizes here, their fields with the code that
-// fills them.
-struct VQFocusData : ByteImage<8364> {};
-struct VQResultsData : ByteImage<436> {};
-struct VQSecondMomentData : ByteImage<5048> {};
+// The focus data of the last scan (vqxGET_FOCUS_DATA). Axes X, Y, R (0, 1, 2).
+struct VQFocusData : ByteImage<8364> {
+  static constexpr size_t kPoints = 260;           // samples per channel, points per curve
+  static constexpr size_t kValid = 0;              // s32 focus valid
+  static constexpr size_t kChannelA = 4;           // u16[260] channel A (X) samples
+  static constexpr size_t kChannelB = 524;         // u16[260] channel B (Y) samples
+  static constexpr size_t kInternalR = 1044;       // u32[260] fitted internal R width, sample units
+  static constexpr size_t kEdges = 2084;           // s32[3] edges X, Y, R, counts within their segment
+  static constexpr size_t kFlags = 2096;           // s32[3] segment flags X, Y, R
+  static constexpr size_t kExternalX = 2108;       // 260 x (float distance m, float width mm)
+  static constexpr size_t kExternalY = 4188;       // the same for Y
+  static constexpr size_t kExternalR = 6268;       // the fitted external R curve
+  static constexpr size_t kRangeLower = 8348;      // float, lower end of the common range (at most 0)
+  static constexpr size_t kRangeUpper = 8352;      // float, upper end (at least 0)
+  static constexpr size_t kPrincipalPlane = 8356;  // double, lens principal-plane offset
+
+  static constexpr size_t Edge(int axis) { return kEdges + 4 * static_cast<size_t>(axis); }
+  static constexpr size_t Flag(int axis) { return kFlags + 4 * static_cast<size_t>(axis); }
+  static constexpr size_t External(int axis) { return kExternalX + kCurveSize * static_cast<size_t>(axis); }
+  static constexpr size_t kCurveSize = kPoints * 8;
+};
 static_assert(sizeof(VQFocusData) == 8364, "VQFocusData is 8364 bytes");
+static_assert(VQFocusData::kInternalR == VQFocusData::kChannelB + 2 * VQFocusData::kPoints &&
+                  VQFocusData::kEdges == VQFocusData::kInternalR + 4 * VQFocusData::kPoints &&
+                  VQFocusData::External(2) == VQFocusData::kExternalR &&
+                  VQFocusData::kRangeLower == VQFocusData::kExternalR + VQFocusData::kCurveSize &&
+                  VQFocusData::kPrincipalPlane + 8 == VQFocusData::kSize,
+              "VQFocusData layout");
+
+// The focus results (vqxGET_RESULTS_DATA): doubles unless said; a triple is X, Y, R at
+// consecutive doubles (Axis gives the one of an axis).
+struct VQResultsData : ByteImage<436> {
+  static constexpr size_t kValid = 0;                     // s32 focus valid
+  static constexpr size_t kMotorPosition = 4;             // s32, read at packing
+  static constexpr size_t kAzimuth = 8;                   // degrees
+  static constexpr size_t kM2 = 16;                       // triple
+  static constexpr size_t kFocalLength = 40;              // mm
+  static constexpr size_t kExtWaistDiameter = 48;         // triple, external 2Wo, mm
+  static constexpr size_t kExtRefDiameter = 72;           // triple, 2We at the lens reference plane
+  static constexpr size_t kExtZo = 96;                    // triple, m
+  static constexpr size_t kExtZr = 120;                   // triple, m
+  static constexpr size_t kExtDivergence = 144;           // triple, mrad
+  static constexpr size_t kExtAstigmatism = 168;          // (ZoY - ZoX) / ZrR x 100
+  static constexpr size_t kExtWaistAsymmetry = 176;       // 2WoY / 2WoX
+  static constexpr size_t kExtDivergenceAsymmetry = 184;  // ThetaY / ThetaX
+  static constexpr size_t kReserved192 = 192;             // 0
+  static constexpr size_t kWaistCounts = 200;             // s32[3], segment x 1600 + edge
+  static constexpr size_t kGamma = 212;                   // triple, magnification squared
+  static constexpr size_t kH1 = 236;                      // triple
+  static constexpr size_t kZoStar = 260;                  // triple
+  static constexpr size_t kReserved284 = 284;             // 0
+  static constexpr size_t kIntWaistDiameter = 292;        // triple, internal 2Wo, mm
+  static constexpr size_t kIntDiameter2Wd = 316;          // triple, at 81.48 mm from the waist
+  static constexpr size_t kIntZo = 340;                   // triple, mm
+  static constexpr size_t kIntZr = 364;                   // triple, mm
+  static constexpr size_t kIntDivergence = 388;           // triple, mrad
+  static constexpr size_t kIntAstigmatism = 412;
+  static constexpr size_t kIntWaistAsymmetry = 420;
+  static constexpr size_t kIntDivergenceAsymmetry = 428;
+
+  static constexpr size_t Axis(size_t triple, int axis) { return triple + 8 * static_cast<size_t>(axis); }
+  static constexpr size_t WaistCount(int axis) { return kWaistCounts + 4 * static_cast<size_t>(axis); }
+};
 static_assert(sizeof(VQResultsData) == 436, "VQResultsData is 436 bytes");
+static_assert(VQResultsData::kIntDivergenceAsymmetry + 8 == VQResultsData::kSize, "VQResultsData layout");
+
+// The second-moment analysis (vqxGET_SECOND_MOMENT_DATA): sixteen arrays of four passes
+// (Array gives entry pass of array k), each array named by what it holds.
+struct VQSecondMomentData : ByteImage<5048> {
+  static constexpr size_t kAnalyseGiven = 0;     // s32 in: non-zero analyses the profile below
+  static constexpr size_t kProfile = 4;          // u8[500] in
+  static constexpr size_t kWidthValue = 504;     // s32 out: sets the sample pitch (x 0.0005 mm)
+  static constexpr size_t kArrays = 508;         // double[16][4]
+  static constexpr size_t kFourSigma = 1020;     // double, 4 sigma width of the last computation, samples
+  static constexpr size_t kDiameter = 1028;      // double, radial diameter R of the last computation
+  static constexpr size_t kWindowStart = 1036;   // s32, first sample used
+  static constexpr size_t kWindowEnd = 1040;     // s32, last sample used
+  static constexpr size_t kSubtracted = 1044;    // s32[500] background-subtracted profile
+  static constexpr size_t kGaussCurve = 3044;    // s32[250] Gaussian display curve
+  static constexpr size_t kProfileCurve = 4044;  // s32[250] profile display curve
+  static constexpr size_t kStatus = 5044;        // s32: CNV_SECMOM_FAILED or 0
+  static constexpr int kArrayCount = 16;
+  static constexpr int kPasses = 4;
+
+  // The arrays. The focus results were measured with the knife-edge (clip-level) widths;
+  // the analysis adds those from the profile's moments.
+  enum Quantity : int {
+    kKnifeEdgeM2 = 0,       // M² R of the focus results
+    kKnifeEdgeWaist = 1,    // 2Wo R of the focus results (internal, or external), mm
+    kSigmaM2 = 2,           // M² from the profile's radial diameter
+    kSigmaWaist = 3,        // 2Wo R from the radial diameter, mm
+    kScanLimit = 4,         // mm
+    kTruncationLeft = 5,    // mm
+    kTruncationRight = 6,   // mm
+    kBackgroundLeft = 7,    // %
+    kBackgroundRight = 8,   // %
+    kMeanLocation = 9,      // the centroid
+    kVarianceLeft = 10,     // radial variance of the left half, mm²
+    kVarianceRight = 11,    // of the right half, mm²
+    kVarianceRatio = 12,    // left / right
+    kDSRatio = 13,          // radial D-S ratio: the centre samples against the Gaussian peak
+    kLinearToRadial = 14,   // linear 4 sigma width / radial diameter
+    kKnifeEdgeFactor = 15,  // knife-edge to 4 sigma conversion factor
+  };
+  static constexpr size_t Array(int k, int pass) {
+    return kArrays + 32 * static_cast<size_t>(k) + 8 * static_cast<size_t>(pass);
+  }
+  static constexpr size_t Subtracted(int i) { return kSubtracted + 4 * static_cast<size_t>(i); }
+  static constexpr size_t GaussCurve(int n) { return kGaussCurve + 4 * static_cast<size_t>(n); }
+  static constexpr size_t ProfileCurve(int n) { return kProfileCurve + 4 * static_cast<size_t>(n); }
+};
 static_assert(sizeof(VQSecondMomentData) == 5048, "VQSecondMomentData is 5048 bytes");
+static_assert(VQSecondMomentData::Array(VQSecondMomentData::kArrayCount, 0) ==
+                      VQSecondMomentData::kFourSigma &&
+                  VQSecondMomentData::kStatus + 4 == VQSecondMomentData::kSize,
+              "VQSecondMomentData layout");
 
 }  // namespace hwl

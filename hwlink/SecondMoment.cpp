@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "hwlink/Records.h"
+#include "hwlink/hwlink.h"
 #include "platform/win/numeric.h"
 
 namespace hwl {
@@ -89,10 +90,11 @@ void Compute(Computation& k, const SecondMomentOptions& opt, const SecondMomentB
   Moments(k, v, 0, kLast);
   if (opt.truncOn) {
     const double width = opt.truncWide ? 1.9 : 1.6;
-    const int H = vq::TruncToInt32(k.Divide(beam.w0R, u) * width + 0.5);
-    const int centre = Clamp(k.ci, 0, kLast);
-    k.ws = Clamp(centre - H, 0, kLast);
-    k.we = Clamp(centre + H, 0, kLast);
+    // The window in 64 bits: a waist far wider than the profile saturates H.
+    const int64_t H = vq::TruncToInt32(k.Divide(beam.w0R, u) * width + 0.5);
+    const int64_t centre = Clamp(k.ci, 0, kLast);
+    k.ws = vq::TruncClamp(static_cast<double>(centre - H), 0, kLast);
+    k.we = vq::TruncClamp(static_cast<double>(centre + H), 0, kLast);
     SubtractBackground(k, k.ws, k.we, opt.noiseClip != 0);
     Moments(k, v, k.ws, k.we);
   } else {
@@ -140,7 +142,7 @@ void Compute(Computation& k, const SecondMomentOptions& opt, const SecondMomentB
   k.peak = k.Divide(8.0 * k.P, k.D * k.D * kPi);
 
   double centreSum = 0.0;
-  for (int i = k.ci - 2; i <= k.ci + 2; ++i)
+  for (int64_t i = static_cast<int64_t>(k.ci) - 2; i <= static_cast<int64_t>(k.ci) + 2; ++i)
     if (i >= 0 && i <= kLast) centreSum += v[i];
   k.ratio5 = k.Divide(centreSum / 5.0, k.peak);
 
@@ -156,49 +158,51 @@ void Compute(Computation& k, const SecondMomentOptions& opt, const SecondMomentB
   }
 }
 
+using Q = VQSecondMomentData::Quantity;
+
 class Store {
  public:
   Store(uint8_t* image, const Computation& k) : image_(image), k_(k) {}
 
-  void Set(int array, int pass, double v) {
+  void Set(Q array, int pass, double v) {
     if (!std::isfinite(v)) {
       v = 0.0;
       failed_ = true;
     }
-    StoreAt<double>(image_, secmomdata::Array(array, pass), v);
+    StoreAt<double>(image_, VQSecondMomentData::Array(array, pass), v);
   }
 
-  // Arrays 4 to 8, and for passes 2 and 3 also 13 to 15.
+  // The window's arrays (scan limit to background), and for passes 2 and 3 also the ratios.
   void Window(int pass, const SecondMomentOptions& opt, const SecondMomentBeam& beam, int32_t widthValue,
               bool alone) {
     const double e = (opt.diameterSelect && opt.passMode != 2) ? beam.magnification : 1.0;
-    Set(4, pass, widthValue * 0.256 * e);
-    Set(5, pass, k_.ws * widthValue * 0.0005 * e);
-    Set(6, pass, k_.we * widthValue * 0.0005 * e);
+    Set(Q::kScanLimit, pass, widthValue * 0.256 * e);
+    Set(Q::kTruncationLeft, pass, k_.ws * widthValue * 0.0005 * e);
+    Set(Q::kTruncationRight, pass, k_.we * widthValue * 0.0005 * e);
     const bool background = opt.backgroundOn != 0;
-    Set(7, pass, background ? k_.L / 2.55 : 0.0);
-    Set(8, pass, background ? k_.Rb / 2.55 : 0.0);
+    Set(Q::kBackgroundLeft, pass, background ? k_.L / 2.55 : 0.0);
+    Set(Q::kBackgroundRight, pass, background ? k_.Rb / 2.55 : 0.0);
     if (alone) {
-      Set(13, pass, k_.ratio5);
-      Set(14, pass, RatioToR());
-      Set(15, pass, k_.f);
+      Set(Q::kDSRatio, pass, k_.ratio5);
+      Set(Q::kLinearToRadial, pass, RatioToR());
+      Set(Q::kKnifeEdgeFactor, pass, k_.f);
     }
   }
 
   void Full(int pass, const SecondMomentOptions& opt, const SecondMomentBeam& beam, int32_t widthValue) {
     const bool ds = opt.diameterSelect != 0;
     const double g = ds ? beam.magnification : 1.0;
-    Set(0, pass, beam.m2R);
-    Set(1, pass, ds ? 2.0 * beam.WeR : 2.0 * beam.w0R);
-    Set(2, pass, k_.q);
-    Set(3, pass, k_.R * g);
+    Set(Q::kKnifeEdgeM2, pass, beam.m2R);
+    Set(Q::kKnifeEdgeWaist, pass, ds ? 2.0 * beam.WeR : 2.0 * beam.w0R);
+    Set(Q::kSigmaM2, pass, k_.q);
+    Set(Q::kSigmaWaist, pass, k_.R * g);
     Window(pass, opt, beam, widthValue, false);
-    Set(9, pass, k_.c * g);
-    Set(10, pass, k_.Ml * g * g);
-    Set(11, pass, k_.Mr * g * g);
-    Set(12, pass, k_.Mr != 0.0 ? k_.Ml / k_.Mr : 0.0);
-    Set(14, pass, RatioToR());
-    Set(15, pass, k_.f);
+    Set(Q::kMeanLocation, pass, k_.c * g);
+    Set(Q::kVarianceLeft, pass, k_.Ml * g * g);
+    Set(Q::kVarianceRight, pass, k_.Mr * g * g);
+    Set(Q::kVarianceRatio, pass, k_.Mr != 0.0 ? k_.Ml / k_.Mr : 0.0);
+    Set(Q::kLinearToRadial, pass, RatioToR());
+    Set(Q::kKnifeEdgeFactor, pass, k_.f);
   }
 
   bool failed() const { return failed_; }
@@ -221,7 +225,7 @@ class Store {
 
 void RunSecondMomentPasses(uint8_t* image, const int32_t* raw, int32_t widthValue, SecondMomentOptions& opt,
                            const SecondMomentBeam& beam) {
-  namespace sm = secmomdata;
+  using sm = VQSecondMomentData;
   const double u = widthValue * 0.0005;
   const int32_t source = opt.source;
   Computation k;
@@ -270,12 +274,12 @@ void RunSecondMomentPasses(uint8_t* image, const int32_t* raw, int32_t widthValu
   StoreAt<double>(image, sm::kDiameter, finite(k.R));
   StoreAt<int32_t>(image, sm::kWindowStart, k.ws);
   StoreAt<int32_t>(image, sm::kWindowEnd, k.we);
-  for (int i = 0; i < kProfileSamples; ++i) StoreAt<int32_t>(image, sm::kSubtracted + 4 * i, k.sub[i]);
+  for (int i = 0; i < kProfileSamples; ++i) StoreAt<int32_t>(image, sm::Subtracted(i), k.sub[i]);
   for (int n = 0; n < kCurvePoints; ++n) {
-    StoreAt<int32_t>(image, sm::kGaussCurve + 4 * n, k.gauss[n]);
-    StoreAt<int32_t>(image, sm::kProfileCurve + 4 * n, k.curve[n]);
+    StoreAt<int32_t>(image, sm::GaussCurve(n), k.gauss[n]);
+    StoreAt<int32_t>(image, sm::ProfileCurve(n), k.curve[n]);
   }
-  StoreAt<int32_t>(image, sm::kStatus, failed ? kSecondMomentFailed : 0);
+  StoreAt<int32_t>(image, sm::kStatus, failed ? CNV_SECMOM_FAILED : 0);
 }
 
 }  // namespace hwl

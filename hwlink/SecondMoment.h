@@ -7,31 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hwlink/Records.h"
+
 namespace hwl {
 
-constexpr int kProfileSamples = 500;
-constexpr int32_t kSecondMomentFailed = 36;  // a moment sum was zero: the analysis means nothing
-
-// VQSecondMomentData, 5048 bytes.
-namespace secmomdata {
-constexpr size_t kSize = 5048;
-constexpr size_t kAnalyseGiven = 0;     // s32 in: non-zero analyses the profile below
-constexpr size_t kProfile = 4;          // u8[500] in
-constexpr size_t kWidthValue = 504;     // s32 out
-constexpr size_t kArrays = 508;         // double[16][4]: array k, pass p at 508 + 32k + 8p
-constexpr size_t kFourSigma = 1020;     // double, samples
-constexpr size_t kDiameter = 1028;      // double
-constexpr size_t kWindowStart = 1036;   // s32
-constexpr size_t kWindowEnd = 1040;     // s32
-constexpr size_t kSubtracted = 1044;    // s32[500]
-constexpr size_t kGaussCurve = 3044;    // s32[250]
-constexpr size_t kProfileCurve = 4044;  // s32[250]
-constexpr size_t kStatus = 5044;        // s32
-static_assert(kStatus + 4 == kSize, "VQSecondMomentData is 5048 bytes");
-constexpr size_t Array(int k, int pass) {
-  return kArrays + 32 * static_cast<size_t>(k) + 8 * static_cast<size_t>(pass);
-}
-}  // namespace secmomdata
+constexpr int kProfileSamples = static_cast<int>(VQProfileData::kSamples);
 
 // The options of the analysis (state offsets 72 to 104).
 struct SecondMomentOptions {

@@ -25,12 +25,20 @@ bool LensTypeSetsRefit(const VQLensRecord& lens) {
          std::memcmp(text, " A", 2) == 0;
 }
 
+bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }  // false for NaN
+
 }  // namespace
 
-bool HwLink::HasScanStep() const {
-  const double f = ScanStepFactor();
-  return std::isfinite(f) && f != 0.0;
+bool HwLink::HasScanGeometry() const {
+  return Within(ScanStepFactor(), kScanStepMin, kScanStepMax) &&
+         Within(ScanOffset(), -kPlaneOffsetMax, kPlaneOffsetMax);
 }
+
+bool HwLink::HasPositionScale() const {
+  return Within(positionScale, kPositionScaleUnit * kWidthAdjustMin, kPositionScaleUnit * kWidthAdjustMax);
+}
+
+bool HwLink::HasWavelength() const { return wavelength > 0.0 && wavelength <= kWavelengthMax; }
 
 int HwLink::ReadAzimuth(double* azimuth) {
   uint16_t counts = 0;
@@ -52,7 +60,7 @@ void HwLink::WriteConverterRegisters() {
 
 int32_t HwLink::InitHardware() {
   // 1. The device must be the scan head.
-  if (!transport.DeviceCheck()) return kInitDeviceCheckFailed;
+  if (!transport.DeviceCheck()) return CNV_INIT_DEVICE_CHECK_FAILED;
 
   // 2. Defaults (the clip levels hold percent until the first received record).
   wavelength = kDefaultWavelength;
@@ -71,10 +79,10 @@ int32_t HwLink::InitHardware() {
 
   // 3. Detector present and ready.
   uint8_t detectorByte = 0;
-  if (!transport.ReadDetectorByte(&detectorByte)) return kInitNoDetector;
+  if (!transport.ReadDetectorByte(&detectorByte)) return CNV_INIT_NO_DETECTOR;
   if (detectorByte == 0) {
-    if (!transport.ReadDetectorByte(&detectorByte)) return kInitNoDetector;
-    if (detectorByte == 0) return kInitFailed;
+    if (!transport.ReadDetectorByte(&detectorByte)) return CNV_INIT_NO_DETECTOR;
+    if (detectorByte == 0) return CNV_INIT_FAILED;
   }
 
   // 4. Converter defaults, into the image and the device.
@@ -92,8 +100,8 @@ int32_t HwLink::InitHardware() {
 
   // 5. Home the lens; 0xFF means no detector.
   uint8_t recal = 0;
-  if (!transport.LensRecalibration(1, &recal)) return kInitFailed;
-  if (recal == kNoDetectorAnswer) return kInitNoDetector;
+  if (!transport.LensRecalibration(1, &recal)) return CNV_INIT_FAILED;
+  if (recal == kNoDetectorAnswer) return CNV_INIT_NO_DETECTOR;
 
   // 6. Park the lens at its start position.
   uint16_t position = 0;
@@ -103,8 +111,9 @@ int32_t HwLink::InitHardware() {
   transport.MoveMotor(static_cast<uint16_t>(kInitMotorPosition), &reached);
   if (transport.ReadMotorPosition(&position)) state.Set<int32_t>(S::kMotorPosition, position);
 
-  // 7. Identity records (a failed read shows only in the record words).
-  ReadHeadRecords();
+  // 7. Identity records. Without them nothing can be measured: a head whose memory cannot
+  //    be read is not ready.
+  if (ReadHeadRecords() != 1) return CNV_INIT_FAILED;
 
   // 8. Lens optics for the current wavelength.
   LensOptics(*this);
@@ -119,7 +128,7 @@ int32_t HwLink::InitHardware() {
   backDistance =
       head.Get<double>(VQHeadRecord::kBackDistance) + lens.Get<double>(VQLensRecord::kBackDistance);
 
-  return kInitReady;
+  return CNV_INIT_READY;
 }
 
 void HwLink::RefreshState() {

@@ -10,34 +10,20 @@
 namespace hwl {
 namespace {
 
-// Layout of the 10-byte vendor request block.
-constexpr DWORD kVendorBlockSize = 10;
-constexpr uint8_t kDirectionIn = 1;
-constexpr uint8_t kDirectionOut = 0;
-constexpr uint8_t kRequestTypeVendor = 2;
-constexpr uint8_t kRecipientDevice = 0;
-
-void BuildVendorBlock(uint8_t block[kVendorBlockSize], uint8_t direction, uint8_t request, uint16_t value,
-                      uint16_t index) {
-  block[0] = direction;
-  block[1] = kRequestTypeVendor;
-  block[2] = kRecipientDevice;
-  block[3] = 0;
-  block[4] = request;
-  block[5] = 0;
-  block[6] = static_cast<uint8_t>(value & 0xFF);
-  block[7] = static_cast<uint8_t>(value >> 8);
-  block[8] = static_cast<uint8_t>(index & 0xFF);
-  block[9] = static_cast<uint8_t>(index >> 8);
+// The request blocks in the driver's layout.
+void BuildVendorBlock(uint8_t block[vqusb::kVendorRequestBlockSize], uint8_t direction, uint8_t request,
+                      uint16_t value, uint16_t index) {
+  vqusb::VendorRequest r;
+  r.direction = direction;
+  r.request = request;
+  r.value = value;
+  r.index = index;
+  vqusb::EncodeVendorRequest(r, block);
 }
 
-// The 20-byte isochronous control block: five u32.
-void BuildIsoBlock(uint8_t block[20]) {
-  const uint32_t fields[5] = {kIsoPipe, kIsoPacketSize, kIsoPacketCount, kIsoFramesPerBuffer,
-                              kIsoBufferCount};
-  for (int i = 0; i < 5; ++i) {
-    for (int b = 0; b < 4; ++b) block[4 * i + b] = static_cast<uint8_t>(fields[i] >> (8 * b));
-  }
+void BuildIsoBlock(uint8_t block[vqusb::kIsoControlBlockSize]) {
+  vqusb::EncodeIsoControl({kIsoPipe, kIsoPacketSize, kIsoPacketCount, kIsoFramesPerBuffer, kIsoBufferCount},
+                          block);
 }
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -85,24 +71,24 @@ UsbSession::~UsbSession() {
 }
 
 bool UsbSession::VendorIn(uint8_t request, uint16_t value, uint16_t index, void* data, uint16_t length) {
-  uint8_t block[kVendorBlockSize];
-  BuildVendorBlock(block, kDirectionIn, request, value, index);
+  uint8_t block[vqusb::kVendorRequestBlockSize];
+  BuildVendorBlock(block, vqusb::kDirectionIn, request, value, index);
   DWORD returned = 0;
-  return DeviceIoControl(handle_, vqusb::kIoctlVendorRequest, block, kVendorBlockSize, data, length,
-                         &returned, nullptr) != FALSE;
+  return DeviceIoControl(handle_, vqusb::kIoctlVendorRequest, block, vqusb::kVendorRequestBlockSize, data,
+                         length, &returned, nullptr) != FALSE;
 }
 
 bool UsbSession::VendorOut(uint8_t request, uint16_t value, uint16_t index, const void* data,
                            uint16_t length) {
-  uint8_t block[kVendorBlockSize];
-  BuildVendorBlock(block, kDirectionOut, request, value, index);
+  uint8_t block[vqusb::kVendorRequestBlockSize];
+  BuildVendorBlock(block, vqusb::kDirectionOut, request, value, index);
   // The data stage of a host-to-device request travels in the output buffer.
   uint8_t buffer[64];
   if (length > sizeof buffer) return false;
   if (length) std::memcpy(buffer, data, length);
   DWORD returned = 0;
-  return DeviceIoControl(handle_, vqusb::kIoctlVendorRequest, block, kVendorBlockSize, buffer, length,
-                         &returned, nullptr) != FALSE;
+  return DeviceIoControl(handle_, vqusb::kIoctlVendorRequest, block, vqusb::kVendorRequestBlockSize, buffer,
+                         length, &returned, nullptr) != FALSE;
 }
 
 bool UsbSession::GetDeviceDescriptor(uint8_t descriptor[18]) {
@@ -120,7 +106,7 @@ bool UsbSession::ResetPipe(uint32_t pipe) {
 }
 
 bool UsbSession::StartIsoStream() {
-  uint8_t block[20];
+  uint8_t block[vqusb::kIsoControlBlockSize];
   BuildIsoBlock(block);
   DWORD returned = 0;
   return DeviceIoControl(handle_, vqusb::kIoctlStartIsoStream, block, sizeof block, nullptr, 0, &returned,
@@ -134,7 +120,7 @@ bool UsbSession::StopIsoStream() {
 }
 
 bool UsbSession::ReadIsoBuffer(void* buffer, uint32_t length, DWORD* returned) {
-  uint8_t block[20];
+  uint8_t block[vqusb::kIsoControlBlockSize];
   BuildIsoBlock(block);
   *returned = 0;
   return DeviceIoControl(handle_, vqusb::kIoctlReadIsoBuffer, block, sizeof block, buffer, length, returned,

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "hwlink/hwlink.h"
+#include "platform/usb/driver.h"
 #include "platform/win/win32.h"
 
 namespace hwl {
@@ -17,7 +19,7 @@ namespace hwl {
 // Answers shared by the transport and the commands.
 constexpr int kTransferFailed = 0;
 constexpr int kTransferOk = 1;
-constexpr int kDeviceNotOpened = 22;  // the driver device could not be opened
+constexpr int kDeviceNotOpened = CNV_LINE_DROPPED;  // the driver device could not be opened
 
 // Vendor requests of the head's controller.
 enum VendorRequest : uint8_t {
@@ -53,19 +55,19 @@ constexpr uint16_t kRegWidthPlane0 = 0xA028;
 constexpr uint16_t kRegWidthPlane1 = 0xA029;
 
 // Isochronous stream parameters.
-constexpr uint32_t kIsoPipe = 2;
-constexpr uint32_t kIsoPacketSize = 102;
-constexpr uint32_t kIsoPacketCount = 120;
-constexpr uint32_t kIsoFramesPerBuffer = 10;
-constexpr uint32_t kIsoBufferCount = 4;
-constexpr uint32_t kIsoDescriptorSize = 12;
+constexpr uint32_t kIsoPipe = vqusb::kIsoPipe;
+constexpr uint32_t kIsoPacketSize = vqusb::kIsoPacketSize;
+constexpr uint32_t kIsoPacketCount = vqusb::kIsoPacketCount;
+constexpr uint32_t kIsoFramesPerBuffer = vqusb::kIsoFramesPerBuffer;
+constexpr uint32_t kIsoBufferCount = vqusb::kIsoBufferCount;
+constexpr uint32_t kIsoDescriptorSize = vqusb::kIsoDescriptorSize;
 constexpr uint32_t kIsoBufferSize = (kIsoPacketSize + kIsoDescriptorSize) * kIsoPacketCount;  // 13,680
 constexpr int kProfileBlocks = 10;       // blocks of a complete profile
 constexpr size_t kChannelSamples = 500;  // samples per channel buffer
 
 // Expected device identity.
-constexpr uint16_t kVendorId = 0x0547;
-constexpr uint16_t kProductId = 0x1002;
+constexpr uint16_t kVendorId = vqusb::kHeadVendorId;
+constexpr uint16_t kProductId = vqusb::kHeadProductId;
 
 // The driver device's name.
 constexpr const char* kDriverDeviceName = "\\\\.\\Ezusb-0";

@@ -60,6 +60,31 @@ constexpr uint16_t CNV_PROFILE_READY = 10;     // a profile was delivered
 constexpr uint16_t CNV_LINE_DROPPED = 22;      // the driver device could not be opened
 constexpr uint16_t CNV_POSITIONS_FAILED = 24;  // the positions read itself failed
 
+// Status of vqxINIT_HARDWARE (its record).
+constexpr int32_t CNV_INIT_READY = 1;
+constexpr int32_t CNV_INIT_FAILED = 0;
+constexpr int32_t CNV_INIT_NO_DETECTOR = -1;
+constexpr int32_t CNV_INIT_DEVICE_CHECK_FAILED = -2;
+
+// Focus classification status (state record offset 108): the first measuring limit the
+// last scan or refit met, cleared at the start of every scan.
+constexpr int32_t CNV_NO_LIMIT = 0;
+constexpr int32_t CNV_FOCUSING_LIMIT = 26;               // internal Rayleigh range above 250 mm
+constexpr int32_t CNV_SAMPLE_SIZE_LIMIT = 28;            // internal Rayleigh range below 2.2 mm
+constexpr int32_t CNV_MECHANICAL_RESOLUTION_LIMIT = 30;  // internal waist below 0.025 mm
+constexpr int32_t CNV_ABERRATION_LIMIT = 32;             // reference-plane diameter / F above 1/Q
+constexpr int32_t CNV_MAXIMUM_GAMMA_LIMIT = 34;          // magnification beyond the lens's range
+
+// Status of the second-moment record (offset 5044): a moment sum was zero, the analysis
+// means nothing.
+constexpr int32_t CNV_SECMOM_FAILED = 36;
+
+// The edge-count word of vqxFOCUS: channel A count x 256 + (channel B count & 0xFF).
+constexpr int CnvEdgeCountA(int32_t word) {
+  return static_cast<int>((static_cast<uint32_t>(word) >> 8) & 0xFF);
+}
+constexpr int CnvEdgeCountB(int32_t word) { return static_cast<int>(static_cast<uint32_t>(word) & 0xFF); }
+
 // Sub-commands of vqxGET_PROFILE_DATA (arg4).
 constexpr int32_t CNV_PROFILE_START = 0;
 constexpr int32_t CNV_PROFILE_READ = 1;

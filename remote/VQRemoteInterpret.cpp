@@ -412,8 +412,9 @@ int VQRS232CommIO::Interpret(const std::string& command) {
       }
       const int r = live->RunFocus();
       // A run that found its waists has new results, also when it hit a limit: read them.
-      if (r == 0 || (r >= 26 && r <= 34)) live->RefreshFocusResults();
-      Reply(r == 0 ? "EXCELLENT" : "BOGUS", 0, focus);
+      if (r == VQDEV_OK || (r >= VQDEV_FOCUSING_LIMIT && r <= VQDEV_MAXIMUM_GAMMA_LIMIT))
+        live->RefreshFocusResults();
+      Reply(r == VQDEV_OK ? "EXCELLENT" : "BOGUS", 0, focus);
       break;
     }
     case W::Dig1:

@@ -8,10 +8,10 @@
 #include <mutex>
 
 #include "platform/ui/frame.h"
-#include "platform/ui/gdi_qt.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/private/gdi_qt.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/uicore.h"
-#include "platform/ui/uiqt.h"
 #include "platform/ui/wnd.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/resource.h"

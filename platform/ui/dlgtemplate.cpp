@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ui/gdi.h"
-#include "platform/ui/uiqt.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/wnddc.h"
 #include "platform/win/resource.h"
 

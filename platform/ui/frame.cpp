@@ -6,7 +6,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/uiqt.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wnddc.h"
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "platform/ui/gdi_impl.h"
-#include "platform/ui/gdi_qt.h"
+#include "platform/ui/private/gdi_impl.h"
+#include "platform/ui/private/gdi_qt.h"
 #include "platform/win/cp1252.h"
 
 namespace vqgdi {

@@ -6,7 +6,7 @@
 #include <QPrinterInfo>
 #include <cstdlib>
 
-#include "platform/ui/gdi_impl.h"
+#include "platform/ui/private/gdi_impl.h"
 
 namespace vqgdi {
 

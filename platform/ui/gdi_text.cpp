@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/ui/gdi_impl.h"
+#include "platform/ui/private/gdi_impl.h"
 
 namespace vqgdi {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/ui/modal.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/uicore.h"
-#include "platform/ui/uiqt.h"
 
 namespace vqui {
 namespace {

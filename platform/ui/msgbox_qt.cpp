@@ -8,8 +8,8 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/uicore.h"
-#include "platform/ui/uiqt.h"
 #include "platform/win/msgbox.h"
 
 namespace vqui {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/ui/app.h"
-#include "platform/ui/uiqt.h"
+#include "platform/ui/private/uiqt.h"
 
 namespace vqui {
 

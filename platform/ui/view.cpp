@@ -8,9 +8,9 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/gdi.h"
-#include "platform/ui/gdi_qt.h"
 #include "platform/ui/modal.h"
-#include "platform/ui/uiqt.h"
+#include "platform/ui/private/gdi_qt.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/wnddc.h"
 
 // ---- CDocument ---------------------------------------------------------------------------

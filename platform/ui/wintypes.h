@@ -1,5 +1,5 @@
 // Geometry types shared by the windows and the drawing stand-ins: POINT, SIZE and RECT as
-// the Parts use them (LONG members, right and bottom exclusive), and the framework's
+// the program uses them (LONG members, right and bottom exclusive), and the framework's
 // CPoint, CSize and CRect helpers over them. No Qt here.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include "platform/ui/wnddc.h"
 
-#include "platform/ui/uiqt.h"
+#include "platform/ui/private/uiqt.h"
 
 CPaintDC::CPaintDC(CWnd* pWnd)
     : m_ps{nullptr, FALSE, RECT{0, 0, 0, 0}}, m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "platform/usb/libusb_driver.h"
-#include "platform/usb/sim_factory.h"
 #include "platform/win/handles.h"
 
 namespace vqusb {
@@ -72,13 +72,34 @@ DriverSlot& Slot() {
   return *slot;
 }
 
+std::shared_ptr<Driver> MakeDefaultLibusbDriver() { return MakeLibusbDriver(); }
+
+struct Backends {
+  std::mutex mutex;
+  std::map<std::string, DriverFactory> byName{{"libusb", &MakeDefaultLibusbDriver},
+                                              {"none", &MakeNoneDriver}};
+};
+
+Backends& BackendTable() {
+  static Backends* backends = new Backends;
+  return *backends;
+}
+
+std::string BackendNames() {
+  Backends& b = BackendTable();
+  std::lock_guard<std::mutex> lock(b.mutex);
+  std::string names;
+  for (const auto& entry : b.byName) names += (names.empty() ? "" : ", ") + entry.first;
+  return names;
+}
+
 std::shared_ptr<Driver> DriverFromEnvironment() {
   const char* env = std::getenv("VQ_USB");
   std::string name = (env && *env) ? env : "libusb";
   std::shared_ptr<Driver> driver = MakeDriver(name);
   if (!driver) {
-    std::fprintf(stderr, "VQ_USB=%s is not a USB backend (sim, libusb, none); no device is used\n",
-                 name.c_str());
+    std::fprintf(stderr, "VQ_USB=%s is not a USB backend (%s); no device is used\n", name.c_str(),
+                 BackendNames().c_str());
     driver = MakeNoneDriver();
   }
   return driver;
@@ -94,11 +115,23 @@ bool IsDeviceZero(const std::string& name) {
 
 std::shared_ptr<Driver> MakeNoneDriver() { return std::make_shared<NoneDriver>(); }
 
+void RegisterBackend(const std::string& name, DriverFactory make) {
+  Backends& b = BackendTable();
+  std::lock_guard<std::mutex> lock(b.mutex);
+  b.byName[name] = make;
+}
+
 std::shared_ptr<Driver> MakeDriver(const std::string& name) {
-  if (name == "none") return MakeNoneDriver();
-  if (name == "libusb") return MakeLibusbDriver();
-  if (name == "sim") return MakeSimDriverFromEnvironment();
-  return nullptr;
+  DriverFactory make = nullptr;
+  {
+    Backends& b = BackendTable();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto it = b.byName.find(name);
+    if (it == b.byName.end()) return nullptr;
+    make = it->second;
+  }
+  std::shared_ptr<Driver> driver = make ? make() : nullptr;
+  return driver ? driver : MakeNoneDriver();
 }
 
 std::shared_ptr<Driver> CurrentDriver() {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/usb/ezusb.h"
+#include "platform/usb/driver.h"
 
 namespace vqusb {
 

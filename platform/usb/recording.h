@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/usb/ezusb.h"
+#include "platform/usb/driver.h"
 
 namespace vqusb {
 

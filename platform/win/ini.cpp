@@ -31,8 +31,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool EqualNoCase(const std::string& a, const char* b) {
-  const size_t n = std::strlen(b);
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  const size_t n = b.size();
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
     char x = a[i], y = b[i];
@@ -162,8 +162,8 @@ bool WriteWhole(const char* fileName, const std::string& text, DWORD& error) {
   return ok;
 }
 
-// Index of the first section line named section, or lines.size().
-size_t FindSection(const std::vector<Line>& lines, const char* section) {
+// Index of the first section line named section (trimmed, as the names read), or lines.size().
+size_t FindSection(const std::vector<Line>& lines, const std::string& section) {
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].kind == Kind::Section && EqualNoCase(lines[i].name, section)) return i;
   return lines.size();
@@ -208,6 +208,14 @@ DWORD CopyText(const std::string& text, LPSTR buffer, DWORD size) {
 
 bool HasLineBreak(const char* s) { return s && (std::strchr(s, '\n') || std::strchr(s, '\r')); }
 
+// What must come at byte next of text for a new line to start there: nothing after a line
+// feed (or at the start), the missing line feed after a lone carriage return, else a whole
+// line end.
+const char* LineBreakBefore(const std::string& text, size_t next) {
+  if (next == 0 || text[next - 1] == '\n') return "";
+  return text[next - 1] == '\r' ? "\n" : "\r\n";
+}
+
 // A key that would read back as something else: empty, holding '=', or starting like a
 // section or a comment line once trimmed.
 bool IsBadKey(const char* key) {
@@ -238,7 +246,7 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, L
       if (l.kind == Kind::Section) names.push_back(l.name);
     return CopyList(names, buffer, size);
   }
-  const size_t s = FindSection(lines, section);
+  const size_t s = FindSection(lines, Trim(section));
   if (!key) {
     std::vector<std::string> names;
     if (s < lines.size()) {
@@ -248,8 +256,9 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, L
     return CopyList(names, buffer, size);
   }
   if (s < lines.size()) {
+    const std::string name = Trim(key);
     for (size_t i = s + 1, e = SectionEnd(lines, s); i < e; ++i) {
-      if (lines[i].kind == Kind::Key && EqualNoCase(lines[i].name, key)) {
+      if (lines[i].kind == Kind::Key && EqualNoCase(lines[i].name, name)) {
         SetLastError(ERROR_SUCCESS);
         return CopyText(lines[i].value, buffer, size);
       }
@@ -282,8 +291,11 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     SetLastError(error);
     return FALSE;
   }
+  // Names are compared and written trimmed, as they read back.
+  const std::string sectionName = Trim(section);
+  const std::string keyName = key ? Trim(key) : std::string();
   const std::vector<Line> lines = Parse(text);
-  const size_t s = FindSection(lines, section);
+  const size_t s = FindSection(lines, sectionName);
   std::string out;
 
   if (!key) {  // delete the section
@@ -294,29 +306,25 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     out = text.substr(0, from) + text.substr(to);
   } else if (s == lines.size()) {  // a new section at the end
     if (!value) return TRUE;
-    out = text;
-    if (!out.empty() && out.back() != '\n') out += "\r\n";
-    out += std::string("[") + section + "]\r\n" + key + "=" + value + "\r\n";
+    out = text + LineBreakBefore(text, text.size()) + "[" + sectionName + "]\r\n" + keyName + "=" + value +
+          "\r\n";
   } else {
     const size_t e = SectionEnd(lines, s);
     size_t found = lines.size(), lastKey = s;
     for (size_t i = s + 1; i < e; ++i) {
       if (lines[i].kind != Kind::Key) continue;
       lastKey = i;
-      if (found == lines.size() && EqualNoCase(lines[i].name, key)) found = i;
+      if (found == lines.size() && EqualNoCase(lines[i].name, keyName)) found = i;
     }
     if (found < lines.size()) {
       const Line& l = lines[found];
       if (value)  // the key's line in place; its line end stays as it was
-        out = text.substr(0, l.begin) + key + "=" + value + text.substr(l.end);
+        out = text.substr(0, l.begin) + keyName + "=" + value + text.substr(l.end);
       else out = text.substr(0, l.begin) + text.substr(l.next);
     } else {
       if (!value) return TRUE;
-      const Line& after = lines[lastKey];
-      std::string insert;
-      if (after.next == after.end) insert = "\r\n";  // the last line of a file without a line end
-      insert += std::string(key) + "=" + value + "\r\n";
-      out = text.substr(0, after.next) + insert + text.substr(after.next);
+      const size_t at = lines[lastKey].next;
+      out = text.substr(0, at) + LineBreakBefore(text, at) + keyName + "=" + value + "\r\n" + text.substr(at);
     }
   }
   if (!WriteWhole(fileName, out, error)) {

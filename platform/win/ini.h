@@ -1,9 +1,11 @@
 // Profile (INI) files in the Win32 manner. Sections and keys compare without regard to
-// (ASCII) case and the first match wins; keys and values are trimmed of blanks and TABs
-// and one pair of matching quotes is stripped from a value; there are no inline
-// comments. Files are read with LF or CRLF line ends. A write replaces the key's line in
-// place (or adds the key after its section's last key, or appends the section) and keeps
-// every other byte of the file; new lines end with CRLF. Calls are serialised process-wide.
+// (ASCII) case and the first match wins; names (in the file and as passed to every
+// function) and values are trimmed of blanks and TABs, and one pair of matching quotes is
+// stripped from a value; there are no inline comments. Files are read with LF or CRLF line
+// ends. A write replaces the key's line in place (or adds the key after its section's last
+// key, or appends the section) and keeps every other byte of the file; names are written
+// trimmed, new lines end with CRLF and start after a whole line end (a last line that ends
+// in a lone CR gets its LF). Calls are serialised process-wide.
 #pragma once
 
 #include "platform/win/handles.h"  // GetLastError

@@ -34,7 +34,7 @@ class StartedUsbDevice : public VQUsbDevice {
     // Hardware initialisation.
     int32_t status = 0;
     Cnv(vqxINIT_HARDWARE, message, &status);
-    if (status != 1) return VQDEV_NO_DEVICE;
+    if (status != CNV_INIT_READY) return VQDEV_NO_DEVICE;
 
     // The records of the head's memory.
     VQDetectorImage image;
@@ -42,8 +42,10 @@ class StartedUsbDevice : public VQUsbDevice {
     const uint8_t* head = image.data() + VQDetectorImage::kHead;
     const uint8_t* lens = image.data() + VQDetectorImage::kLens;
     const uint8_t* det = image.data() + VQDetectorImage::kDetector;
-    owner.SetStoredAxisOffsets(hwl::LoadAt<int32_t>(head, 134), hwl::LoadAt<int32_t>(head, 138),
-                               hwl::LoadAt<int32_t>(head, 142), hwl::LoadAt<int32_t>(head, 146));
+    auto offset = [head](int i) {
+      return hwl::LoadAt<int32_t>(head, VQHeadRecord::kPositionOffsets + 4 * i);
+    };
+    owner.SetStoredAxisOffsets(offset(0), offset(1), offset(2), offset(3));
 
     const std::string detName = Text(det, VQDetectorRecord::kName, VQDetectorRecord::kNameSize);
     int detType = hwl::LoadAt<int16_t>(det, VQDetectorRecord::kType);
@@ -96,8 +98,10 @@ class StartedUsbDevice : public VQUsbDevice {
       names.detectorSlotNames[i] = Text(head, VQHeadRecord::SlotEntry(i + 3), VQHeadSlotEntry::kNameSize);
     }
     owner.SetHeadSlotNames(names);
-    const double reference = hwl::LoadAt<double>(lens, 204) + hwl::LoadAt<double>(lens, 212) +
-                             hwl::LoadAt<double>(lens, 228) + hwl::LoadAt<double>(head, 184);
+    const double reference = hwl::LoadAt<double>(lens, VQLensRecord::kLensDistance1) +
+                             hwl::LoadAt<double>(lens, VQLensRecord::kLensDistance2) +
+                             hwl::LoadAt<double>(lens, VQLensRecord::kLensDistance3) +
+                             hwl::LoadAt<double>(head, VQHeadRecord::kLensDistance);
     auto setLens = [&] {
       owner.SetLensInfo(lensName, lensType, lensSerial,
                         hwl::LoadAt<float>(lens, VQLensRecord::kMinWavelength),

@@ -91,23 +91,25 @@ TEST_F(LiveOnSim, FocusRunGivesTheLibrarysResults) {
   Lib(vqxGET_RESULTS_DATA, &raw);
   Lib(vqxGET_FOCUS_DATA, &data);
   EXPECT_EQ(VQFOCUS_SUCCESS, results.error);
-  EXPECT_EQ(raw.Get<double>(40), results.focalLength);
+  using R = hwl::VQResultsData;
+  using F = hwl::VQFocusData;
+  EXPECT_EQ(raw.Get<double>(R::kFocalLength), results.focalLength);
   double largest = 0.0;
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(raw.Get<double>(16 + 8 * k), results.m2[k]);
-    EXPECT_EQ(raw.Get<double>(48 + 8 * k), results.ext2Wo[k]);
-    EXPECT_EQ(raw.Get<double>(96 + 8 * k), results.extZo[k]);
-    EXPECT_EQ(raw.Get<double>(364 + 8 * k), results.intZr[k]);
-    EXPECT_EQ(raw.Get<double>(212 + 8 * k), results.gamma[k]);
-    const int segment = data.Get<int32_t>(2096 + 4 * k);
-    EXPECT_EQ(segment * VQLENS_SEGMENT + data.Get<int32_t>(2084 + 4 * k), points.waistLocation[k]);
+    EXPECT_EQ(raw.Get<double>(R::Axis(R::kM2, k)), results.m2[k]);
+    EXPECT_EQ(raw.Get<double>(R::Axis(R::kExtWaistDiameter, k)), results.ext2Wo[k]);
+    EXPECT_EQ(raw.Get<double>(R::Axis(R::kExtZo, k)), results.extZo[k]);
+    EXPECT_EQ(raw.Get<double>(R::Axis(R::kIntZr, k)), results.intZr[k]);
+    EXPECT_EQ(raw.Get<double>(R::Axis(R::kGamma, k)), results.gamma[k]);
+    const int segment = data.Get<int32_t>(F::Flag(k));
+    EXPECT_EQ(segment * VQLENS_SEGMENT + data.Get<int32_t>(F::Edge(k)), points.waistLocation[k]);
     EXPECT_EQ(segment, points.segment[k]);
     for (int i = 0; i < VQFOCUS_POINTS; ++i)
       largest = std::max<double>(largest, points.external[k][2 * i + 1]);
   }
-  EXPECT_EQ(data.Get<uint16_t>(4 + 2 * 100), points.widthX[100]);
-  EXPECT_EQ(data.Get<float>(2108 + 4 * 201), points.external[0][201]);
+  EXPECT_EQ(data.Get<uint16_t>(F::kChannelA + 2 * 100), points.widthX[100]);
+  EXPECT_EQ(data.Get<float>(F::kExternalX + 4 * 201), points.external[0][201]);
   double internalScale = 0, externalScale = 0;
   s.GetPropFullScales(internalScale, externalScale);
   EXPECT_EQ(largest, externalScale);

@@ -257,6 +257,26 @@ TEST_F(SettingsFile, RoundTrip) {
   EXPECT_EQ(2, get(&VQSystem::GetDiameterSelect));
 }
 
+// A file that an earlier build wrote (every written key away from its default, the
+// read-only keys and foreign sections in place) is read and written back unchanged.
+TEST_F(SettingsFile, AFileOfAnEarlierBuildIsWrittenBackByteForByte) {
+  const std::string before = TempDir::Read(std::string(VQ_CORE_FIXTURES) + "VantriqPC.ini");
+  ASSERT_FALSE(before.empty());
+  WriteIni(before);
+  {
+    VQSystem s;
+    s.LoadSettings();
+    int v = 0;
+    s.GetLiveDataAverage(v);
+    EXPECT_EQ(4, v);
+    s.GetAxisOffsetEnabled(v);
+    EXPECT_EQ(1, v);
+    s.GetProfileSelect(v);
+    EXPECT_EQ(3, v);
+  }
+  EXPECT_EQ(before, ReadIni());
+}
+
 TEST_F(SettingsFile, ForeignKeysCommentsAndReadOnlyKeysAreKept) {
   WriteIni(
       "; settings of this installation\r\n"

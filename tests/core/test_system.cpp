@@ -7,6 +7,7 @@
 
 #include "core/VQSystem.h"
 #include "core/VQViewHooks.h"
+#include "resources/ids_draw.h"
 #include "tests/core/test_system_fakes.h"
 
 namespace {
@@ -65,6 +66,8 @@ TEST(SystemDefaults, FreshDataSet) {
       {"zoom", &VQSystem::GetAlignZoom, 1},
       {"large font", &VQSystem::GetLargeFontOption, 0},
       {"plane", &VQSystem::GetProfilePlane, 0},
+      {"profile show", &VQSystem::GetProfileShow, 0},
+      {"power density show", &VQSystem::GetPowerDensityShow, 0},
       {"pinhole", &VQSystem::GetPinhole, 0},
       {"width", &VQSystem::GetWidth, 1},
       {"gain", &VQSystem::GetGain, 1},
@@ -130,6 +133,19 @@ TEST(SystemDefaults, FreshDataSet) {
   EXPECT_EQ(255u, x);
   EXPECT_EQ(65535u, y);
   EXPECT_EQ(16776960u, r);
+  int internalCursor = 0, externalCursor = 0;
+  s.GetPropCursor(internalCursor, externalCursor);
+  EXPECT_EQ(1, internalCursor);  // unlike a settings file without the key
+  EXPECT_EQ(1, externalCursor);
+  unsigned char keType = 1, savedKEType = 1;
+  double keFactor = 1, savedKEFactor = 1;
+  s.GetKEConversion(keType, keFactor);
+  s.GetSavedKEConversion(savedKEType, savedKEFactor);
+  EXPECT_EQ(0, keType + savedKEType);
+  EXPECT_EQ(0.0, keFactor + savedKEFactor);
+  s.GetSavedClipLevels(lo, hi);
+  EXPECT_EQ(0.16, lo);
+  EXPECT_EQ(0.84, hi);
   int a = 1, b = 1, c = 1, d = 1, w = 0, h = 0;
   s.GetAxisOffsets(a, b, c, d);
   EXPECT_EQ(0, a + b + c + d);
@@ -482,8 +498,13 @@ TEST(SystemAccessors, ColoursAndFontReachTheDrawingResources) {
   s.SetPlotColors(0x00FF00, 0x101010);
   s.SetAxisColors(1, 2, 3);
   s.SetFontName("Arial");
-  const std::vector<std::string> expected = {"color 8=1052688", "color 9=65280", "color 5=1",
-                                             "color 6=2",       "color 7=3",     "face Arial"};
+  auto color = [](int id, COLORREF c) { return "color " + std::to_string(id) + "=" + std::to_string(c); };
+  const std::vector<std::string> expected = {color(VQRES_COLOR_BKGND, 0x101010),
+                                             color(VQRES_COLOR_PLOT, 0x00FF00),
+                                             color(VQRES_COLOR_X, 1),
+                                             color(VQRES_COLOR_Y, 2),
+                                             color(VQRES_COLOR_R, 3),
+                                             "face Arial"};
   EXPECT_EQ(expected, hooks.calls);
 }
 

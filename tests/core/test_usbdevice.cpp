@@ -1,186 +1,40 @@
 // The USB device against a recording stand-in of the library's entry point: the exact
 // command sequences, the record fields written and read, and how the library's answers
-// become device result codes.
+// become device result codes. The records the device reads come from the library's own
+// packing.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/VQDeviceLock.h"
 #include "core/VQSystem.h"
 #include "core/VQUsbDevice.h"
+#include "hwlink/FocusResults.h"
+#include "hwlink/Library.h"
+#include "hwlink/Measure.h"
+#include "hwlink/SecondMoment.h"
 #include "hwlink/hwlink.h"
 #include "platform/win/module.h"
 #include "tests/core/support_sim.h"
 #include "tests/platform_win/temp_dir.h"
+#include "tests/support/fake_library.h"
 
 using hwl::VQFocusData;
 using hwl::VQPositions;
 using hwl::VQResultsData;
 using hwl::VQSecondMomentData;
 using hwl::VQStateRecord;
+using vqtest::FakeLibrary;
+using vqtest::LibCall;
 
 namespace {
 
-struct LibCall {
-  uint16_t command = 0;
-  int32_t arg4 = 0;
-  int32_t arg5 = 0;
-  uint8_t message0 = 0;
-  std::vector<uint8_t> record;  // the record as handed in, for the commands that read one
-};
-
-// What the library would answer, from plain fields; every call is recorded.
-class FakeLibrary {
- public:
-  FakeLibrary() {
-    current = this;
-    for (size_t i = 0; i < sizeof state.bytes; ++i) state.bytes[i] = static_cast<uint8_t>(7 * i + 3);
-    for (size_t i = 0; i < sizeof image.bytes; ++i) image.bytes[i] = static_cast<uint8_t>(11 * i + 5);
-    image.Set<int16_t>(VQHeadRecord::kRecordWord, 1);
-    for (int s = 0; s < 3; ++s) {
-      for (size_t i = 0; i < sizeof lensSlots[s].bytes; ++i)
-        lensSlots[s].bytes[i] = static_cast<uint8_t>(40 * s + i);
-      for (size_t i = 0; i < sizeof detectorSlots[s].bytes; ++i)
-        detectorSlots[s].bytes[i] = static_cast<uint8_t>(90 + 40 * s + i);
-    }
-    for (int i = 0; i < 500; ++i) profile[i] = static_cast<uint8_t>(i * 3);
-  }
-  ~FakeLibrary() { current = nullptr; }
-
-  static uint16_t Handler(uint16_t command, char* message, void* record, int32_t arg4, int32_t arg5) {
-    return current->Call(command, message, record, arg4, arg5);
-  }
-
-  // The next answers of a command, in turn; when none is queued the default answers.
-  void Queue(uint16_t command, std::initializer_list<uint16_t> answers) {
-    for (uint16_t a : answers) script[command].push_back(a);
-  }
-
-  std::vector<uint16_t> Commands() const {
-    std::vector<uint16_t> out;
-    for (const auto& c : calls) out.push_back(c.command);
-    return out;
-  }
-  const LibCall* Last(uint16_t command) const {
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-      if (it->command == command) return &*it;
-    return nullptr;
-  }
-
-  VQStateRecord state;
-  VQDetectorImage image;
-  std::array<VQLensRecord, 3> lensSlots;
-  std::array<VQDetectorRecord, 3> detectorSlots;
-  VQPositions positions;
-  float azimuth = 12.5f;
-  float power = 345.0f;
-  int32_t edges = 0x0101;
-  float lambdaOut = 632.8f;
-  int32_t motorReached = 0;
-  VQFocusData focus;
-  VQResultsData results;
-  VQSecondMomentData secondMoments;
-  uint8_t profile[500] = {};
-  std::vector<LibCall> calls;
-  // When set, every call checks that no other thread can take the device lock.
-  bool checkLock = false;
-  std::atomic<int> unlockedCalls{0};
-
- private:
-  static FakeLibrary* current;
-
-  static size_t InputSize(uint16_t command) {
-    switch (command) {
-      case vqxSET_STATE: return 112;
-      case vqxWRITE_DETECTOR: return 889;
-      case vqxWRITE_LENS_SLOT: return 253;
-      case vqxWRITE_DETECTOR_SLOT: return 124;
-      case vqxSET_LAMBDA:
-      case vqx_bMoveMotor: return 4;
-      case vqx_bDetector_Power: return 1;
-      case vqxGET_SECOND_MOMENT_DATA: return 5048;
-      default: return 0;
-    }
-  }
-
-  uint16_t DefaultAnswer(uint16_t command, int32_t arg4) const {
-    switch (command) {
-      case vqxGET_PROFILE_DATA: return arg4 == 0 ? 1 : arg4 == 1 ? CNV_PROFILE_READY : arg4 == 2 ? 2 : 0;
-      case vqxGET_STATE:
-      case vqxGET_FOCUS_DATA:
-      case vqxGET_RESULTS_DATA:
-      case vqxFOCUS:
-      case vqxGET_DLL_VERSION:
-      case vqx_bDetector_Power: return 0;
-      default: return 1;
-    }
-  }
-
-  uint16_t Call(uint16_t command, char* message, void* record, int32_t arg4, int32_t arg5) {
-    if (checkLock && vqtest::DeviceLockFreeForOtherThreads()) ++unlockedCalls;
-    LibCall call{command, arg4, arg5, static_cast<uint8_t>(message ? message[0] : 0), {}};
-    const size_t in = InputSize(command);
-    if (in) call.record.assign(static_cast<uint8_t*>(record), static_cast<uint8_t*>(record) + in);
-    calls.push_back(call);
-
-    uint16_t answer = DefaultAnswer(command, arg4);
-    auto queued = script.find(command);
-    if (queued != script.end() && !queued->second.empty()) {
-      answer = queued->second.front();
-      queued->second.pop_front();
-    }
-    const uint8_t slot = call.message0;
-    switch (command) {
-      case vqxGET_STATE: std::memcpy(record, state.bytes, sizeof state.bytes); break;
-      case vqxSET_STATE: std::memcpy(state.bytes, record, sizeof state.bytes); break;
-      case vqxREAD_DETECTOR: std::memcpy(record, image.bytes, sizeof image.bytes); break;
-      case vqxWRITE_DETECTOR:
-        if (answer) std::memcpy(image.bytes, record, sizeof image.bytes);
-        break;
-      case vqxREAD_LENS_SLOT:
-        if (answer && slot < 3) std::memcpy(record, lensSlots[slot].bytes, 253);
-        break;
-      case vqxREAD_DETECTOR_SLOT:
-        if (answer && slot < 3) std::memcpy(record, detectorSlots[slot].bytes, 124);
-        break;
-      case vqxGET_POSITIONS:
-      case vqxGET_POSITIONS_SCALED:
-        if (answer != CNV_LINE_DROPPED && answer != CNV_POSITIONS_FAILED)
-          std::memcpy(record, positions.bytes, sizeof positions.bytes);
-        break;
-      case vqxGET_AZIMUTH:
-        if (answer == 1) std::memcpy(record, &azimuth, 4);
-        break;
-      case vqxGET_POWER:
-        if (answer == 1) std::memcpy(record, &power, 4);
-        break;
-      case vqxGET_PROFILE_DATA:
-        if (answer == CNV_PROFILE_READY) std::memcpy(record, profile, 500);
-        break;
-      case vqxFOCUS: std::memcpy(record, &edges, 4); break;
-      case vqxGET_FOCUS_DATA: std::memcpy(record, focus.bytes, sizeof focus.bytes); break;
-      case vqxGET_RESULTS_DATA: std::memcpy(record, results.bytes, sizeof results.bytes); break;
-      case vqxGET_SECOND_MOMENT_DATA:
-        if (answer) std::memcpy(record, secondMoments.bytes, sizeof secondMoments.bytes);
-        break;
-      case vqxSET_LAMBDA: std::memcpy(record, &lambdaOut, 4); break;
-      case vqx_bMoveMotor: std::memcpy(record, &motorReached, 4); break;
-      case vqxGET_DLL_VERSION: std::memcpy(record, "3.03", 5); break;
-      default: break;
-    }
-    return answer;
-  }
-
-  std::map<uint16_t, std::deque<uint16_t>> script;
-};
-FakeLibrary* FakeLibrary::current = nullptr;
+using S = VQStateRecord;
 
 // A data set as the owner and a USB device over the stand-in library, attached to it.
 class UsbDeviceTest : public ::testing::Test {
@@ -230,42 +84,66 @@ TEST_F(UsbDeviceTest, StateSettersReadTheStateChangeOnlyTheirFieldsAndWriteItBac
       {"clip levels",
        1,
        [](VQUsbDevice& d) { return d.SetClipLevels(0.1f, 0.9f); },
-       {F(30, 0.1f), F(34, 0.9f)}},
+       {F(S::kClipLow, 0.1f), F(S::kClipHigh, 0.9f)}},
       {"KE conversion",
        1,
        [](VQUsbDevice& d) { return d.SetKEConversion(3, 1.25); },
-       {F<uint8_t>(28, 3), F(46, 1.25)}},
-      {"width adjust", 1, [](VQUsbDevice& d) { return d.SetWidthAdjustFactor(1.5); }, {F(38, 1.5)}},
-      {"special weights", 1, [](VQUsbDevice& d) { return d.SetSpecialWeights(1); }, {F<int32_t>(68, 1)}},
-      {"width reference", 1, [](VQUsbDevice& d) { return d.SetWidth(1, 0); }, {F<uint8_t>(65, 100)}},
-      {"width focal", 1, [](VQUsbDevice& d) { return d.SetWidth(100, 1); }, {F<uint8_t>(66, 1)}},
-      {"delay reference", 1, [](VQUsbDevice& d) { return d.SetDelay(0, 0); }, {F<int32_t>(56, 1575 * 32)}},
-      {"delay focal", 1, [](VQUsbDevice& d) { return d.SetDelay(1575, 1); }, {F<int32_t>(60, 0)}},
-      {"gain silicon", 1, [](VQUsbDevice& d) { return d.SetGain(4); }, {F<uint8_t>(67, 8)}},
-      {"gain germanium", 2, [](VQUsbDevice& d) { return d.SetGain(4); }, {F<uint8_t>(67, 5)}},
-      {"gain pyroelectric", 3, [](VQUsbDevice& d) { return d.SetGain(4); }, {F<uint8_t>(67, 2)}},
-      {"profile plane", 1, [](VQUsbDevice& d) { return d.SetProfilePlane(1); }, {F<int32_t>(76, 1)}},
-      {"source 1", 1, [](VQUsbDevice& d) { return d.SetSecMomSource(1); }, {F<int32_t>(84, 1)}},
-      {"source 2", 1, [](VQUsbDevice& d) { return d.SetSecMomSource(2); }, {F<int32_t>(84, 0)}},
-      {"noise clip", 1, [](VQUsbDevice& d) { return d.SetNoiseClip(1); }, {F<int32_t>(92, 1)}},
+       {F<uint8_t>(S::kClipType, 3), F(S::kClipFactor, 1.25)}},
+      {"width adjust",
+       1,
+       [](VQUsbDevice& d) { return d.SetWidthAdjustFactor(1.5); },
+       {F(S::kWidthAdjust, 1.5)}},
+      {"special weights",
+       1,
+       [](VQUsbDevice& d) { return d.SetSpecialWeights(1); },
+       {F<int32_t>(S::kSpecialWeights, 1)}},
+      {"width reference", 1, [](VQUsbDevice& d) { return d.SetWidth(1, 0); }, {F<uint8_t>(S::kRegA028, 100)}},
+      {"width focal", 1, [](VQUsbDevice& d) { return d.SetWidth(100, 1); }, {F<uint8_t>(S::kRegA029, 1)}},
+      {"delay reference",
+       1,
+       [](VQUsbDevice& d) { return d.SetDelay(0, 0); },
+       {F<int32_t>(S::kRegA025, 1575 * 32)}},
+      {"delay focal", 1, [](VQUsbDevice& d) { return d.SetDelay(1575, 1); }, {F<int32_t>(S::kRegA026, 0)}},
+      {"gain silicon", 1, [](VQUsbDevice& d) { return d.SetGain(4); }, {F<uint8_t>(S::kGainCode, 8)}},
+      {"gain germanium", 2, [](VQUsbDevice& d) { return d.SetGain(4); }, {F<uint8_t>(S::kGainCode, 5)}},
+      {"gain pyroelectric", 3, [](VQUsbDevice& d) { return d.SetGain(4); }, {F<uint8_t>(S::kGainCode, 2)}},
+      {"profile plane",
+       1,
+       [](VQUsbDevice& d) { return d.SetProfilePlane(1); },
+       {F<int32_t>(S::kProfileChannel, 1)}},
+      {"source 1", 1, [](VQUsbDevice& d) { return d.SetSecMomSource(1); }, {F<int32_t>(S::kSource, 1)}},
+      {"source 2", 1, [](VQUsbDevice& d) { return d.SetSecMomSource(2); }, {F<int32_t>(S::kSource, 0)}},
+      {"noise clip", 1, [](VQUsbDevice& d) { return d.SetNoiseClip(1); }, {F<int32_t>(S::kNoiseClip, 1)}},
       {"trunc off",
        1,
        [](VQUsbDevice& d) { return d.SetTruncSize(0); },
-       {F<int32_t>(96, 0), F<int32_t>(88, 1)}},
+       {F<int32_t>(S::kTruncOn, 0), F<int32_t>(S::kTruncWide, 1)}},
       {"trunc narrow",
        1,
        [](VQUsbDevice& d) { return d.SetTruncSize(1); },
-       {F<int32_t>(96, 1), F<int32_t>(88, 0)}},
+       {F<int32_t>(S::kTruncOn, 1), F<int32_t>(S::kTruncWide, 0)}},
       {"trunc wide",
        1,
        [](VQUsbDevice& d) { return d.SetTruncSize(2); },
-       {F<int32_t>(96, 1), F<int32_t>(88, 1)}},
-      {"background", 1, [](VQUsbDevice& d) { return d.SetBackgroundSub(1); }, {F<int32_t>(100, 1)}},
-      {"diameter 1", 1, [](VQUsbDevice& d) { return d.SetDiameterSelect(1); }, {F<int32_t>(104, 1)}},
-      {"diameter 2", 1, [](VQUsbDevice& d) { return d.SetDiameterSelect(2); }, {F<int32_t>(104, 0)}},
-      {"state wavelength", 1, [](VQUsbDevice& d) { return d.SetStateWavelength(1064.0); }, {F(0, 1064.0)}},
-      {"trunc wide 2", 1, [](VQUsbDevice& d) { return d.SetTruncWide(2); }, {F<int32_t>(88, 1)}},
-      {"trunc wide 1", 1, [](VQUsbDevice& d) { return d.SetTruncWide(1); }, {F<int32_t>(88, 0)}},
+       {F<int32_t>(S::kTruncOn, 1), F<int32_t>(S::kTruncWide, 1)}},
+      {"background",
+       1,
+       [](VQUsbDevice& d) { return d.SetBackgroundSub(1); },
+       {F<int32_t>(S::kBackgroundOn, 1)}},
+      {"diameter 1",
+       1,
+       [](VQUsbDevice& d) { return d.SetDiameterSelect(1); },
+       {F<int32_t>(S::kDiameterSelect, 1)}},
+      {"diameter 2",
+       1,
+       [](VQUsbDevice& d) { return d.SetDiameterSelect(2); },
+       {F<int32_t>(S::kDiameterSelect, 0)}},
+      {"state wavelength",
+       1,
+       [](VQUsbDevice& d) { return d.SetStateWavelength(1064.0); },
+       {F(S::kWavelength, 1064.0)}},
+      {"trunc wide 2", 1, [](VQUsbDevice& d) { return d.SetTruncWide(2); }, {F<int32_t>(S::kTruncWide, 1)}},
+      {"trunc wide 1", 1, [](VQUsbDevice& d) { return d.SetTruncWide(1); }, {F<int32_t>(S::kTruncWide, 0)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,7 +181,7 @@ TEST_F(UsbDeviceTest, ReadersPassTheLibraryValuesOn) {
   EXPECT_EQ(device->GetPower(&power), 0);
   EXPECT_EQ(power, -1.0f);
 
-  lib.results.Set<double>(40, 250.25);
+  lib.results.Set<double>(VQResultsData::kFocalLength, 250.25);
   float focal = 0.0f;
   EXPECT_EQ(device->GetFocalLength(&focal), 0);
   EXPECT_EQ(focal, 250.25f);
@@ -328,29 +206,35 @@ TEST_F(UsbDeviceTest, PositionsComeOutInFrontAndRearOrderAndFailuresLeaveThem) {
   for (int i = 0; i < 8; ++i) lib.positions.SetValue(i, 10.0f * static_cast<float>(i));
   float fx = 0, fy = 0, rx = 0, ry = 0;
   EXPECT_EQ(device->GetPositions(&fx, &fy, &rx, &ry), 0);
-  EXPECT_EQ(fx, 50.0f);
-  EXPECT_EQ(fy, 40.0f);
-  EXPECT_EQ(rx, 60.0f);
-  EXPECT_EQ(ry, 70.0f);
+  EXPECT_EQ(fx, lib.positions.Value(VQPositions::kFrontX));
+  EXPECT_EQ(fy, lib.positions.Value(VQPositions::kFrontY));
+  EXPECT_EQ(rx, lib.positions.Value(VQPositions::kRearX));
+  EXPECT_EQ(ry, lib.positions.Value(VQPositions::kRearY));
 
-  for (uint16_t failure : {CNV_LINE_DROPPED, CNV_POSITIONS_FAILED}) {
+  // A lost line is passed on; a read that delivered nothing (the library cannot scale
+  // with its width adjust factor) fails. Neither touches the outputs.
+  const std::pair<uint16_t, int> failures[] = {{CNV_LINE_DROPPED, VQDEV_LINE_DROPPED},
+                                               {CNV_POSITIONS_FAILED, VQDEV_POSITIONS_FAILED},
+                                               {0, VQDEV_FAILED}};
+  for (const auto& [failure, answer] : failures) {
     float out[4] = {-1, -2, -3, -4};
     lib.Queue(vqxGET_POSITIONS, {failure});
     lib.Queue(vqxGET_POSITIONS_SCALED, {failure});
-    EXPECT_EQ(device->GetPositions(&out[0], &out[1], &out[2], &out[3]), failure);
-    EXPECT_EQ(device->GetScaledPositions(&out[0], &out[1], &out[2], &out[3]), failure);
+    EXPECT_EQ(device->GetPositions(&out[0], &out[1], &out[2], &out[3]), answer);
+    EXPECT_EQ(device->GetScaledPositions(&out[0], &out[1], &out[2], &out[3]), answer);
     EXPECT_EQ(out[0], -1.0f);
     EXPECT_EQ(out[1], -2.0f);
     EXPECT_EQ(out[2], -3.0f);
     EXPECT_EQ(out[3], -4.0f);
   }
 
+  // The radii: X and Y of plane 0, then of plane 1.
   float s[4];
   EXPECT_EQ(device->GetScaledPositions(&s[0], &s[1], &s[2], &s[3]), 0);
-  EXPECT_EQ(s[0], 10.0f);
-  EXPECT_EQ(s[1], 0.0f);
-  EXPECT_EQ(s[2], 20.0f);
-  EXPECT_EQ(s[3], 30.0f);
+  EXPECT_EQ(s[0], lib.positions.Value(VQPositions::kRadiusX0));
+  EXPECT_EQ(s[1], lib.positions.Value(VQPositions::kRadiusY0));
+  EXPECT_EQ(s[2], lib.positions.Value(VQPositions::kRadiusX1));
+  EXPECT_EQ(s[3], lib.positions.Value(VQPositions::kRadiusY1));
 }
 
 TEST_F(UsbDeviceTest, ProfileStreamOpensLazilyStaysOpenAndReopensAfterAFocusRun) {
@@ -449,8 +333,16 @@ TEST_F(UsbDeviceTest, FocusClassification) {
     int answer;
   };
   const Case cases[] = {
-      {0, 0x0101, 0}, {0, 0x0102, 6}, {0, 0x0201, 6},   {0, 0x0003, 7},   {0, 0x0300, 7},
-      {0, 0x0000, 7}, {0, 0x0505, 6}, {26, 0x0101, 26}, {34, 0x0003, 34}, {30, 0x0102, 30},
+      {CNV_NO_LIMIT, 0x0101, VQDEV_OK},
+      {CNV_NO_LIMIT, 0x0102, VQDEV_MULTIPLE_WAISTS},
+      {CNV_NO_LIMIT, 0x0201, VQDEV_MULTIPLE_WAISTS},
+      {CNV_NO_LIMIT, 0x0003, VQDEV_NO_WAISTS},
+      {CNV_NO_LIMIT, 0x0300, VQDEV_NO_WAISTS},
+      {CNV_NO_LIMIT, 0x0000, VQDEV_NO_WAISTS},
+      {CNV_NO_LIMIT, 0x0505, VQDEV_MULTIPLE_WAISTS},
+      {CNV_FOCUSING_LIMIT, 0x0101, VQDEV_FOCUSING_LIMIT},  // a limit wins over the counts
+      {CNV_MAXIMUM_GAMMA_LIMIT, 0x0003, VQDEV_MAXIMUM_GAMMA_LIMIT},
+      {CNV_MECHANICAL_RESOLUTION_LIMIT, 0x0102, VQDEV_MECHANICAL_RESOLUTION_LIMIT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "status " << c.status << " edges " << c.edges);
@@ -467,43 +359,57 @@ TEST_F(UsbDeviceTest, RefitAnswers) {
   EXPECT_EQ(device->RunCurveFit(), 9);
 }
 
-TEST_F(UsbDeviceTest, FocusDataIsUnpackedAtItsOffsets) {
-  VQFocusData& f = lib.focus;
-  for (int i = 0; i < 260; ++i) {
-    f.Set<uint16_t>(4 + 2 * i, static_cast<uint16_t>(1000 + i));
-    f.Set<uint16_t>(524 + 2 * i, static_cast<uint16_t>(2000 + i));
-    f.Set<uint32_t>(1044 + 4 * i, 70000u + static_cast<uint32_t>(i));
+// ---- Records: from the library's packing to the device's records -------------------------
+
+// Distinct values for every member of a record: v(0), v(1), ...
+struct Counter {
+  double next = 1.0;
+  double operator()() { return next += 1.25; }
+};
+
+TEST_F(UsbDeviceTest, FocusDataOfTheLibrarysPackingArriveMemberByMember) {
+  hwl::HwLink library;
+  hwl::MeasureState& ms = library.measure;
+  hwl::FocusResults fit;
+  Counter v;
+  for (int i = 0; i < VQFOCUS_POINTS; ++i) {
+    ms.samplesA[i] = static_cast<uint16_t>(1000 + i);
+    ms.samplesB[i] = static_cast<uint16_t>(3000 + 7 * i);
+    fit.internalR[i] = 70000u + 3u * static_cast<uint32_t>(i);
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 2; ++c) fit.extCurve[k][i][c] = static_cast<float>(v());
   }
-  const int32_t edges[3] = {812, 799, 805};
-  const int32_t flags[3] = {0, 1, 1};
-  for (int k = 0; k < 3; ++k) {
-    f.Set<int32_t>(2084 + 4 * k, edges[k]);
-    f.Set<int32_t>(2096 + 4 * k, flags[k]);
-    for (int i = 0; i < 520; ++i) f.Set<float>(2108 + 2080 * k + 4 * i, static_cast<float>(k * 10000 + i));
-  }
-  f.Set<float>(8348, -0.25f);
-  f.Set<float>(8352, 0.75f);
-  f.Set<double>(8356, 123.5);
-  lib.state.Set<int32_t>(VQStateRecord::kFocusStatus, 28);
+  ms.edges.edge[0] = 812;
+  ms.edges.edge[1] = 799;
+  ms.edges.edge[2] = 805;
+  ms.edges.flag[0] = 0;
+  ms.edges.flag[1] = ms.edges.flag[2] = 1;
+  ms.results.rangeLower = -0.25;
+  ms.results.rangeUpper = 0.75;
+  ms.resultsPrincipalOffset = 123.5;
+  hwl::PackFocusCurves(fit, library.focusData.data());
+  hwl::PackFocusData(library);
+  lib.focus = library.focusData;
+  lib.state.Set<int32_t>(S::kFocusStatus, CNV_SAMPLE_SIZE_LIMIT);
 
   VQFocusPoints p;
   p.basePosition = 321;
   p.error = 4;
-  EXPECT_EQ(device->GetFocusData(&p), 28);
+  EXPECT_EQ(device->GetFocusData(&p), VQDEV_SAMPLE_SIZE_LIMIT);
   EXPECT_EQ(lib.Commands(), (Commands{vqxGET_STATE, vqxGET_FOCUS_DATA}));
-  EXPECT_EQ(p.waistLocation[0], 812);
-  EXPECT_EQ(p.waistLocation[1], 1600 + 799);
-  EXPECT_EQ(p.waistLocation[2], 1600 + 805);
-  EXPECT_EQ(p.segment[0], 0);
-  EXPECT_EQ(p.segment[1], 1);
-  EXPECT_EQ(p.segment[2], 1);
-  for (int i = 0; i < 260; ++i) {
-    ASSERT_EQ(p.widthX[i], 1000 + i);
-    ASSERT_EQ(p.widthY[i], 2000 + i);
-    ASSERT_EQ(p.widthR[i], 70000u + static_cast<uint32_t>(i));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(p.waistLocation[k], ms.edges.Absolute(k));
+    EXPECT_EQ(p.segment[k], ms.edges.flag[k]);
   }
-  for (int k = 0; k < 3; ++k)
-    for (int i = 0; i < 520; ++i) ASSERT_EQ(p.external[k][i], static_cast<float>(k * 10000 + i));
+  for (int i = 0; i < VQFOCUS_POINTS; ++i) {
+    ASSERT_EQ(p.widthX[i], ms.samplesA[i]);
+    ASSERT_EQ(p.widthY[i], ms.samplesB[i]);
+    ASSERT_EQ(p.widthR[i], fit.internalR[i]);
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(p.external[k][2 * i], fit.extCurve[k][i][0]);
+      ASSERT_EQ(p.external[k][2 * i + 1], fit.extCurve[k][i][1]);
+    }
+  }
   EXPECT_EQ(p.scanRange[0], 0.75f);
   EXPECT_EQ(p.scanRange[1], -0.25f);
   EXPECT_EQ(p.principalPlaneOffset, 123.5);
@@ -516,95 +422,160 @@ TEST_F(UsbDeviceTest, FocusDataIsUnpackedAtItsOffsets) {
   EXPECT_EQ(lower, -0.25f);
 }
 
-TEST_F(UsbDeviceTest, FocusResultsAreUnpackedMemberByMember) {
-  // Every double of the record holds its own offset.
-  for (size_t off = 8; off <= 184; off += 8) lib.results.Set<double>(off, static_cast<double>(off));
-  for (size_t off = 212; off <= 428; off += 8) lib.results.Set<double>(off, static_cast<double>(off));
-  lib.results.Set<int32_t>(200, 1601);
-  lib.results.Set<int32_t>(204, 1602);
-  lib.results.Set<int32_t>(208, 1603);
+TEST_F(UsbDeviceTest, WaistLocationsOfEdgesAtTheIntRangeEndsSaturate) {
+  const int32_t edges[3] = {INT32_MAX, INT32_MIN, 1600};
+  const int32_t flags[3] = {1, -1, 1};
+  const int expected[3] = {INT32_MAX, INT32_MIN, 3200};
+  for (int k = 0; k < 3; ++k) {
+    lib.focus.Set<int32_t>(VQFocusData::Edge(k), edges[k]);
+    lib.focus.Set<int32_t>(VQFocusData::Flag(k), flags[k]);
+  }
+  VQFocusPoints p;
+  device->GetFocusData(&p);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(p.waistLocation[k], expected[k]) << k;
+}
 
-  VQFocusResults r;
-  r.error = 3;
-  EXPECT_EQ(device->GetFocusResults(&r), 0);
+TEST_F(UsbDeviceTest, FocusResultsOfTheLibrarysPackingArriveMemberByMember) {
+  hwl::FocusResults r;
+  Counter v;
+  for (double* t : {r.m2, r.extWaistDiameter, r.extRefDiameter, r.extZo, r.extZr, r.extDivergence, r.gamma,
+                    r.h1, r.zoStar, r.intWaistDiameter, r.intDiameter2Wd, r.intZo, r.intZr, r.intDivergence})
+    for (int k = 0; k < 3; ++k) t[k] = v();
+  for (double* d : {&r.focalLength, &r.extAstigmatism, &r.extWaistAsymmetry, &r.extDivergenceAsymmetry,
+                    &r.intAstigmatism, &r.intWaistAsymmetry, &r.intDivergenceAsymmetry})
+    *d = v();
+  r.edges.edge[0] = 1;
+  r.edges.edge[1] = 1599;
+  r.edges.edge[2] = 800;
+  r.edges.flag[0] = 1;
+  r.edges.flag[1] = 0;
+  r.edges.flag[2] = 1;
+  hwl::PackResults(r, lib.results.data());
+  lib.results.Set<double>(VQResultsData::kAzimuth, 33.5);  // the library's reading at packing
+
+  VQFocusResults out;
+  out.error = 3;
+  EXPECT_EQ(device->GetFocusResults(&out), 0);
+  EXPECT_EQ(lib.Commands(), (Commands{vqxGET_RESULTS_DATA}));
   struct Triple {
     const char* name;
-    const double* values;
-    double first;
-    double sign;
+    const double* got;
+    const double* packed;
+    double sign;  // as the user sees it
   };
   const Triple triples[] = {
-      {"m2", r.m2, 16, 1},           {"ext2Wo", r.ext2Wo, 48, 1},
-      {"ext2We", r.ext2We, 72, 1},   {"extZo", r.extZo, 96, 1},
-      {"extZr", r.extZr, 120, 1},    {"extDiv", r.extDivergence, 144, 1},
-      {"gamma", r.gamma, 212, 1},    {"h1", r.h1, 236, 1},
-      {"zoStar", r.zoStar, 260, -1}, {"int2Wo", r.int2Wo, 292, 1},
-      {"int2Wd", r.int2Wd, 316, 1},  {"intZo", r.intZo, 340, 1},
-      {"intZr", r.intZr, 364, 1},    {"intDiv", r.intDivergence, 388, 1},
+      {"M2", out.m2, r.m2, 1},
+      {"ext 2Wo", out.ext2Wo, r.extWaistDiameter, 1},
+      {"ext 2We", out.ext2We, r.extRefDiameter, 1},
+      {"ext Zo", out.extZo, r.extZo, 1},  // kept with the library's sign
+      {"ext Zr", out.extZr, r.extZr, 1},
+      {"ext divergence", out.extDivergence, r.extDivergence, 1},
+      {"Gamma", out.gamma, r.gamma, 1},
+      {"h1", out.h1, r.h1, 1},
+      {"Zo*", out.zoStar, r.zoStar, -1},
+      {"int 2Wo", out.int2Wo, r.intWaistDiameter, 1},
+      {"int 2Wd", out.int2Wd, r.intDiameter2Wd, 1},
+      {"int Zo", out.intZo, r.intZo, 1},
+      {"int Zr", out.intZr, r.intZr, 1},
+      {"int divergence", out.intDivergence, r.intDivergence, 1},
   };
-  for (const auto& t : triples) {
+  for (const Triple& t : triples) {
     SCOPED_TRACE(t.name);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(t.values[k], t.sign * (t.first + 8 * k));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(t.got[k], t.sign * t.packed[k]);
   }
-  EXPECT_EQ(r.azimuth, 8);
-  EXPECT_EQ(r.focalLength, 40);
-  EXPECT_EQ(r.extDivAsymmetry, 184);
-  EXPECT_EQ(r.extAstigmatism, -168);
-  EXPECT_EQ(r.extWaistAsymmetry, 176);
-  EXPECT_EQ(r.intAstigmatism, 412);
-  EXPECT_EQ(r.intWaistAsymmetry, 420);
-  EXPECT_EQ(r.intDivAsymmetry, 428);
-  EXPECT_EQ(r.waistPosition[0], 1601);
-  EXPECT_EQ(r.waistPosition[1], 1602);
-  EXPECT_EQ(r.waistPosition[2], 1603);
-  EXPECT_EQ(r.error, 3);  // the data set's
+  EXPECT_EQ(out.azimuth, 33.5);
+  EXPECT_EQ(out.focalLength, r.focalLength);
+  EXPECT_EQ(out.extDivAsymmetry, r.extDivergenceAsymmetry);
+  EXPECT_EQ(out.extAstigmatism, -r.extAstigmatism);
+  EXPECT_EQ(out.extWaistAsymmetry, r.extWaistAsymmetry);
+  EXPECT_EQ(out.intAstigmatism, r.intAstigmatism);
+  EXPECT_EQ(out.intWaistAsymmetry, r.intWaistAsymmetry);
+  EXPECT_EQ(out.intDivAsymmetry, r.intDivergenceAsymmetry);
+  EXPECT_EQ(out.waistPosition[0], 1601);
+  EXPECT_EQ(out.waistPosition[1], 1599);
+  EXPECT_EQ(out.waistPosition[2], 2400);
+  EXPECT_EQ(out.error, 3);  // the data set's
 }
 
 // ---- Second moments ---------------------------------------------------------------------
 
-TEST_F(UsbDeviceTest, SecondMomentsSendTheRawProfileAndUnpackTheResults) {
-  VQSecondMomentData& s = lib.secondMoments;
-  for (int k = 0; k < 16; ++k)
-    for (int p = 0; p < 4; ++p) s.Set<double>(508 + 32 * k + 8 * p, 100.0 * k + p);
-  for (int i = 0; i < 500; ++i) s.Set<int32_t>(1044 + 4 * i, 3 * i);
-  for (int i = 0; i < 250; ++i) s.Set<int32_t>(3044 + 4 * i, 5 * i);
-  s.Set<int32_t>(504, 81);
-  s.Set<double>(1020, 1.5);
-  s.Set<double>(1028, 2.5);
-  s.Set<int32_t>(1036, 17);
-  s.Set<int32_t>(1040, 480);
-
+TEST_F(UsbDeviceTest, SecondMomentsOfTheLibrarysAnalysisArriveByMeaning) {
+  // The library's four passes over a round profile, with the background, truncation and
+  // external diameters in play.
   VQSecMomResult result;
-  for (int i = 0; i < 500; ++i) result.raw[i] = i;  // 256 and up keep only their low byte
+  for (int i = 0; i < VQPROFILE_SAMPLES; ++i)
+    result.raw[i] =
+        static_cast<int>(std::lround(6.0 + 200.0 * std::exp(-2.0 * std::pow((i - 240.0) / 60.0, 2))));
+  std::vector<int32_t> raw(result.raw.begin(), result.raw.end());
+  hwl::SecondMomentOptions options;
+  options.truncOn = 1;
+  options.truncWide = 1;
+  options.backgroundOn = 1;
+  options.noiseClip = 1;
+  hwl::SecondMomentBeam beam;
+  beam.m2R = 1.3;
+  beam.w0R = 2.0;  // the truncation window: about 94 samples either side of the centre
+  beam.WeR = 6.0;
+  beam.magnification = beam.WeR / beam.w0R;
+  const int32_t widthValue = 81;
+  lib.secondMoments.Set<int32_t>(VQSecondMomentData::kWidthValue, widthValue);
+  hwl::RunSecondMomentPasses(lib.secondMoments.data(), raw.data(), widthValue, options, beam);
+  ASSERT_EQ(lib.secondMoments.Get<int32_t>(VQSecondMomentData::kStatus), 0);
+
   EXPECT_EQ(device->GetSecondMoments(&result), 0);
+  // What the device sent: the raw profile, to be analysed as handed in.
   const LibCall* call = lib.Last(vqxGET_SECOND_MOMENT_DATA);
   ASSERT_NE(call, nullptr);
-  EXPECT_EQ(At<int32_t>(call->record, 0), 1);
-  for (int i = 0; i < 500; ++i) ASSERT_EQ(call->record[4 + i], static_cast<uint8_t>(i & 0xFF));
+  EXPECT_EQ(hwl::LoadAt<int32_t>(call->record.data(), VQSecondMomentData::kAnalyseGiven), 1);
+  for (int i = 0; i < VQPROFILE_SAMPLES; ++i)
+    ASSERT_EQ(call->record[VQSecondMomentData::kProfile + i], static_cast<uint8_t>(result.raw[i]));
 
-  const int arrayOf[16] = {14, 15, 13, 4, 5, 6, 7, 8, 0, 1, 2, 3, 9, 10, 11, 12};
-  for (int q = 0; q < 16; ++q)
-    for (int p = 0; p < 4; ++p) ASSERT_EQ(result.Quantity(q)[p], 100.0 * arrayOf[q] + p) << q;
-  EXPECT_EQ(result.dsRatio[1], 100.0 * 13 + 1);  // one named member, to pin the order
-  for (int i = 0; i < 500; ++i) ASSERT_EQ(result.adjusted[i], 3 * i);
-  for (int i = 0; i < 250; ++i) ASSERT_EQ(result.overlay[i], 5 * i);
-  EXPECT_EQ(result.width, 81);
-  EXPECT_EQ(result.linearRmsDia, 1.5);
-  EXPECT_EQ(result.radialRmsDia, 2.5);
-  EXPECT_EQ(result.truncStart, 17);
-  EXPECT_EQ(result.truncStop, 480);
-  EXPECT_EQ(result.raw[300], 300);  // the raw profile is the caller's
+  // What came back, by what each quantity means: sources 0 internal, 1 external.
+  const double u = widthValue * 0.0005;  // mm per sample
+  const double m = beam.magnification;
+  EXPECT_EQ(result.width, widthValue);
+  for (int p : {0, 1}) {
+    SCOPED_TRACE(p);
+    const double g = p == 1 ? m : 1.0;
+    EXPECT_DOUBLE_EQ(result.m2KE[p], beam.m2R);
+    EXPECT_DOUBLE_EQ(result.waistKE[p], 2.0 * (p == 1 ? beam.WeR : beam.w0R));
+    EXPECT_DOUBLE_EQ(result.scanLimit[p], widthValue * 0.256 * g);
+    EXPECT_DOUBLE_EQ(result.truncLimitL[p], result.truncStart * widthValue * 0.0005 * g);
+    EXPECT_DOUBLE_EQ(result.truncLimitR[p], result.truncStop * widthValue * 0.0005 * g);
+    EXPECT_NEAR(result.meanLocation[p], 240.0 * u * g, 0.01 * u * g);  // the centre of the profile
+    EXPECT_DOUBLE_EQ(result.waistSigma[p], result.radialRmsDia * g);
+    EXPECT_NEAR(result.varRatio[p], 1.0, 0.05);  // a symmetric profile
+    EXPECT_DOUBLE_EQ(result.varRatio[p], result.radialVarL[p] / result.radialVarR[p]);
+    EXPECT_GT(result.backgroundL[p], 6.0 / 2.55);  // the wings around the window
+    EXPECT_EQ(result.backgroundL[p], result.backgroundR[p]);
+    EXPECT_DOUBLE_EQ(result.d4SigmaRatio[p], result.linearRmsDia * u / result.radialRmsDia);
+  }
+  EXPECT_DOUBLE_EQ(result.m2Sigma[0], std::pow(result.radialRmsDia / (2.0 * beam.w0R), 2) * beam.m2R);
+  EXPECT_EQ(result.truncStart, 240 - 94);
+  EXPECT_EQ(result.truncStop, 240 + 94);
+  // How far the radial diameter lies between the embedded Gaussian and the beam.
+  const double rootM2 = std::sqrt(beam.m2R);
+  EXPECT_NEAR(result.keConvFactor[0],
+              std::fabs((result.radialRmsDia * m / (2.0 * beam.WeR) - 1.0 / rootM2) / (1.0 - 1.0 / rootM2)),
+              1e-12);
+  EXPECT_GT(result.dsRatio[2], 0.0);  // the window passes only
+  EXPECT_EQ(result.dsRatio[0], 0.0);
+  for (int i = 0; i < VQPROFILE_SAMPLES; ++i)
+    ASSERT_EQ(result.adjusted[i], lib.secondMoments.Get<int32_t>(VQSecondMomentData::Subtracted(i)));
+  for (int n = 0; n < VQSecMomResult::kOverlaySize; ++n)
+    ASSERT_EQ(result.overlay[n], lib.secondMoments.Get<int32_t>(VQSecondMomentData::GaussCurve(n)));
+  EXPECT_EQ(result.raw[300], raw[300]);  // the raw profile is the caller's
 }
 
 TEST_F(UsbDeviceTest, SecondMomentsNotRunOrZeroMomentLeaveTheResult) {
-  lib.secondMoments.Set<int32_t>(504, 81);
+  lib.secondMoments.Set<int32_t>(VQSecondMomentData::kWidthValue, 81);
   VQSecMomResult result;
   result.width = 5;
   lib.Queue(vqxGET_SECOND_MOMENT_DATA, {0});
   EXPECT_EQ(device->GetSecondMoments(&result), 2);
   EXPECT_EQ(result.width, 5);
 
-  lib.secondMoments.Set<int32_t>(5044, 36);
+  lib.secondMoments.Set<int32_t>(VQSecondMomentData::kStatus, CNV_SECMOM_FAILED);
   EXPECT_EQ(device->GetSecondMoments(&result), 2);
   EXPECT_EQ(result.width, 5);
   EXPECT_EQ(result.adjusted[10], 0);
@@ -716,15 +687,17 @@ TEST_F(AveragingTest, AboveSixtyFourCountsAsSixtyFour) {
 
 // ---- Head record edits ------------------------------------------------------------------
 
+using H = VQHeadRecord;
+
 std::vector<uint8_t> Bytes(const VQDetectorImage& image) {
   return {image.bytes, image.bytes + sizeof image.bytes};
 }
 
 void PutSlotEntry(VQDetectorImage& image, int entry, const char* name, uint8_t page) {
   uint8_t* e = image.bytes + VQHeadRecord::SlotEntry(entry);
-  std::memset(e, 0, 33);
+  std::memset(e, 0, VQHeadSlotEntry::kSize);
   std::memcpy(e, name, std::strlen(name));
-  e[32] = page;
+  e[VQHeadSlotEntry::kPage] = page;
 }
 
 TEST_F(UsbDeviceTest, SelectLensSlotMakesTheSlotTheCurrentLens) {
@@ -736,15 +709,11 @@ TEST_F(UsbDeviceTest, SelectLensSlotMakesTheSlotTheCurrentLens) {
   EXPECT_EQ(lib.calls[1].message0, 1);
 
   std::vector<uint8_t> expected = before;
-  expected[0] = 265 & 0xFF;
-  expected[1] = 265 >> 8;
-  std::memset(expected.data() + 240, 0, 33);
-  std::memcpy(expected.data() + 240, "2S-100 Doublet", 14);
-  expected[273] = 0;  // the slot name's last byte
-  expected[274] = 3;  // its page
-  std::memcpy(expected.data() + 512, lib.lensSlots[1].bytes, 253);
-  // Bytes after the copied text keep what the head held.
-  for (size_t i = 240 + 15; i < 273; ++i) expected[i] = before[i];
+  hwl::StoreAt<int16_t>(expected.data(), H::kRecordWord, 265);
+  std::memcpy(expected.data() + H::kCurrentLensName, "2S-100 Doublet", 15);
+  expected[H::kCurrentLensPage - 1] = 0;  // the slot name's last byte
+  expected[H::kCurrentLensPage] = 3;      // its page
+  std::memcpy(expected.data() + VQDetectorImage::kLens, lib.lensSlots[1].bytes, VQLensRecord::kSize);
   EXPECT_EQ(lib.calls[2].record, expected);
 }
 
@@ -756,28 +725,31 @@ TEST_F(UsbDeviceTest, SelectDetectorSlotMakesTheEntryTheCurrentDetector) {
             (Commands{vqxREAD_DETECTOR, vqxREAD_DETECTOR_SLOT, vqxWRITE_DETECTOR, vqxREAD_DETECTOR}));
   EXPECT_EQ(lib.calls[1].message0, 1);
   std::vector<uint8_t> expected = before;
-  expected[0] = 265 & 0xFF;
-  expected[1] = 265 >> 8;
-  std::memcpy(expected.data() + 275, "Germanium", 10);
-  expected[308] = 0;
-  expected[309] = 6;
-  std::memcpy(expected.data() + 765, lib.detectorSlots[1].bytes, 124);
+  hwl::StoreAt<int16_t>(expected.data(), H::kRecordWord, 265);
+  std::memcpy(expected.data() + H::kCurrentDetectorName, "Germanium", 10);
+  expected[H::kCurrentDetectorPage - 1] = 0;
+  expected[H::kCurrentDetectorPage] = 6;
+  std::memcpy(expected.data() + VQDetectorImage::kDetector, lib.detectorSlots[1].bytes,
+              VQDetectorRecord::kSize);
   EXPECT_EQ(lib.calls[2].record, expected);
 }
 
 TEST_F(UsbDeviceTest, AnUnterminatedSlotNameStaysInsideTheCurrentNameField) {
   uint8_t* e = lib.image.bytes + VQHeadRecord::SlotEntry(0);
-  std::memset(e, 'L', 32);  // no terminator in the whole name field
-  e[32] = 2;
+  std::memset(e, 'L', VQHeadSlotEntry::kNameSize);  // no terminator in the whole name field
+  e[VQHeadSlotEntry::kPage] = 2;
   const std::vector<uint8_t> before = Bytes(lib.image);
   EXPECT_EQ(device->SelectLensSlot(0), 0);
   const std::vector<uint8_t>& written = lib.calls[2].record;
-  for (size_t i = 240; i < 272; ++i) ASSERT_EQ(written[i], 'L');
-  EXPECT_EQ(written[272], 0);
-  EXPECT_EQ(written[273], 'L');
-  EXPECT_EQ(written[274], 2);
+  // The slot's 32 name bytes as the text, its terminator, the slot's last name byte, the page.
+  const size_t text = H::kCurrentLensName, terminator = H::kCurrentLensPage - 2;
+  for (size_t i = text; i < terminator; ++i) ASSERT_EQ(written[i], 'L');
+  EXPECT_EQ(written[terminator], 0);
+  EXPECT_EQ(written[terminator + 1], 'L');  // the slot name's last byte
+  EXPECT_EQ(written[H::kCurrentLensPage], 2);
   // Nothing after the field changed but the lens part.
-  for (size_t i = 275; i < 512; ++i) ASSERT_EQ(written[i], before[i]) << i;
+  for (size_t i = H::kCurrentLensPage + 1; i < VQDetectorImage::kLens; ++i)
+    ASSERT_EQ(written[i], before[i]) << i;
 }
 
 TEST_F(UsbDeviceTest, HeadRecordEditFailures) {
@@ -813,15 +785,13 @@ TEST_F(UsbDeviceTest, SlotArgumentsOutsideTheTableAreRefusedUntouched) {
 }
 
 TEST_F(UsbDeviceTest, AxisOffsetsAreWrittenWithTheRecordWordAsRead) {
-  lib.image.Set<int16_t>(0, 7);
+  lib.image.Set<int16_t>(H::kRecordWord, 7);
   EXPECT_EQ(device->SetAxisOffsets(15001, 14000, 0, 30000), 0);
   ASSERT_EQ(lib.Commands(), (Commands{vqxREAD_DETECTOR, vqxWRITE_DETECTOR, vqxREAD_DETECTOR}));
   const auto& w = lib.calls[1].record;
-  EXPECT_EQ(At<int16_t>(w, 0), 7);
-  EXPECT_EQ(At<int32_t>(w, 134), 15001);
-  EXPECT_EQ(At<int32_t>(w, 138), 14000);
-  EXPECT_EQ(At<int32_t>(w, 142), 0);
-  EXPECT_EQ(At<int32_t>(w, 146), 30000);
+  EXPECT_EQ(At<int16_t>(w, H::kRecordWord), 7);
+  const int32_t offsets[4] = {15001, 14000, 0, 30000};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(At<int32_t>(w, H::kPositionOffsets + 4 * i), offsets[i]);
 
   lib.Queue(vqxREAD_DETECTOR, {0});
   EXPECT_EQ(device->SetAxisOffsets(1, 2, 3, 4), 11);
@@ -833,9 +803,9 @@ TEST_F(UsbDeviceTest, AxisOffsetsAreWrittenWithTheRecordWordAsRead) {
 
 VQLensRecord NamedLens(const char* name, const char* serial) {
   VQLensRecord r;
-  r.Set<int16_t>(0, 1);
-  std::memcpy(r.bytes + 4, name, std::strlen(name));
-  std::memcpy(r.bytes + 35, serial, std::strlen(serial));
+  r.Set<int16_t>(VQLensRecord::kRecordWord, 1);
+  std::memcpy(r.bytes + VQLensRecord::kName, name, std::strlen(name));
+  std::memcpy(r.bytes + VQLensRecord::kSerial, serial, std::strlen(serial));
   return r;
 }
 
@@ -853,13 +823,14 @@ TEST_F(UsbDeviceTest, StoreLensRecordTakesTheFirstFreeSlot) {
   ASSERT_EQ(lib.Commands(),
             (Commands{vqxREAD_DETECTOR, vqxWRITE_LENS_SLOT, vqxWRITE_DETECTOR, vqxREAD_DETECTOR}));
   EXPECT_EQ(lib.calls[1].message0, 4);  // page of slot 2
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(lib.calls[1].record.data() + 4)), "2S-100");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(lib.calls[1].record.data() + VQLensRecord::kName)),
+            "2S-100");
   const auto& w = lib.calls[2].record;
   const size_t entry = VQHeadRecord::SlotEntry(2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.data() + entry)), "2S-100");
-  EXPECT_EQ(w[entry + 31], 0);
-  EXPECT_EQ(w[entry + 32], 4);
-  EXPECT_EQ(At<int16_t>(w, 0), 265);
+  EXPECT_EQ(w[entry + VQHeadSlotEntry::kNameSize - 1], 0);
+  EXPECT_EQ(w[entry + VQHeadSlotEntry::kPage], 4);
+  EXPECT_EQ(At<int16_t>(w, H::kRecordWord), 265);
 }
 
 TEST_F(UsbDeviceTest, StoreRecordWithEverySlotTakenWritesNothing) {
@@ -885,17 +856,17 @@ TEST_F(UsbDeviceTest, StoreRecordWithEverySlotTakenWritesNothing) {
 
 TEST_F(UsbDeviceTest, StoreDetectorRecordIntoAGivenSlot) {
   VQDetectorRecord record;
-  record.Set<int16_t>(0, 1);
-  std::memset(record.bytes + 4, 'D', 31);  // a name that fills its whole field
+  record.Set<int16_t>(VQDetectorRecord::kRecordWord, 1);
+  std::memset(record.bytes + VQDetectorRecord::kName, 'D', VQDetectorRecord::kNameSize);  // fills its field
   EXPECT_EQ(owner.StoreDetectorRecord(record, 1), 0);
   const LibCall* slotWrite = lib.Last(vqxWRITE_DETECTOR_SLOT);
   ASSERT_NE(slotWrite, nullptr);
   EXPECT_EQ(slotWrite->message0, 6);
   const auto& w = lib.Last(vqxWRITE_DETECTOR)->record;
   const size_t entry = VQHeadRecord::SlotEntry(4);
-  for (size_t i = 0; i < 31; ++i) ASSERT_EQ(w[entry + i], 'D');
-  EXPECT_EQ(w[entry + 31], 0);
-  EXPECT_EQ(w[entry + 32], 6);
+  for (size_t i = 0; i < VQDetectorRecord::kNameSize; ++i) ASSERT_EQ(w[entry + i], 'D');
+  EXPECT_EQ(w[entry + VQHeadSlotEntry::kNameSize - 1], 0);
+  EXPECT_EQ(w[entry + VQHeadSlotEntry::kPage], 6);
 
   lib.Queue(vqxWRITE_DETECTOR_SLOT, {0});
   EXPECT_EQ(device->StoreDetectorRecord(0), 12);
@@ -904,7 +875,10 @@ TEST_F(UsbDeviceTest, StoreDetectorRecordIntoAGivenSlot) {
 // ---- The device lock ----------------------------------------------------------------------
 
 TEST_F(UsbDeviceTest, EveryLibraryCallIsMadeUnderTheDeviceLock) {
-  lib.checkLock = true;
+  int unlockedCalls = 0;
+  lib.onCall = [&unlockedCalls] {
+    if (vqtest::DeviceLockFreeForOtherThreads()) ++unlockedCalls;
+  };
   unsigned char profile[500];
   float f[4];
   int position = 0;
@@ -949,7 +923,7 @@ TEST_F(UsbDeviceTest, EveryLibraryCallIsMadeUnderTheDeviceLock) {
   device->SetAxisOffsets(1, 2, 3, 4);
   device->SetTruncWide(2);
   EXPECT_GT(lib.calls.size(), 40u);
-  EXPECT_EQ(lib.unlockedCalls.load(), 0);
+  EXPECT_EQ(unlockedCalls, 0);
 }
 
 }  // namespace

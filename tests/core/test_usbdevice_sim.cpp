@@ -103,12 +103,12 @@ TEST_F(UsbDeviceSimTest, StateSettersReachTheLibraryAndTheHeadsRegisters) {
   EXPECT_EQ(device->SetClipLevels(0.1f, 0.9f), 0);
   EXPECT_EQ(device->SetTruncSize(2), 0);
   const VQStateRecord state = LibraryState();
-  EXPECT_EQ(state.Get<uint8_t>(65), 100);
-  EXPECT_EQ(state.Get<int32_t>(60), 0);
-  EXPECT_EQ(state.Get<float>(30), 0.1f);
-  EXPECT_EQ(state.Get<float>(34), 0.9f);
-  EXPECT_EQ(state.Get<int32_t>(96), 1);
-  EXPECT_EQ(state.Get<int32_t>(88), 1);
+  EXPECT_EQ(state.Get<uint8_t>(VQStateRecord::kRegA028), 100);
+  EXPECT_EQ(state.Get<int32_t>(VQStateRecord::kRegA026), 0);
+  EXPECT_EQ(state.Get<float>(VQStateRecord::kClipLow), 0.1f);
+  EXPECT_EQ(state.Get<float>(VQStateRecord::kClipHigh), 0.9f);
+  EXPECT_EQ(state.Get<int32_t>(VQStateRecord::kTruncOn), 1);
+  EXPECT_EQ(state.Get<int32_t>(VQStateRecord::kTruncWide), 1);
   EXPECT_EQ(sim.Sim()->Register(headsim::kRegWidth0), 100);
   EXPECT_EQ(sim.Sim()->Register(headsim::kRegDelay1), 0);
 }
@@ -136,9 +136,9 @@ TEST_F(UsbDeviceSimTest, FocusRunResultsMatchTheLibraryAndTheBeam) {
   VQResultsData raw;
   Lib(vqxGET_RESULTS_DATA, &raw);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(results.m2[k], raw.Get<double>(16 + 8 * k));
-    EXPECT_EQ(results.ext2Wo[k], raw.Get<double>(48 + 8 * k));
-    EXPECT_EQ(results.waistPosition[k], raw.Get<int32_t>(200 + 4 * k));
+    EXPECT_EQ(results.m2[k], raw.Get<double>(VQResultsData::Axis(VQResultsData::kM2, k)));
+    EXPECT_EQ(results.ext2Wo[k], raw.Get<double>(VQResultsData::Axis(VQResultsData::kExtWaistDiameter, k)));
+    EXPECT_EQ(results.waistPosition[k], raw.Get<int32_t>(VQResultsData::WaistCount(k)));
     EXPECT_GE(points.waistLocation[k], 0);
     EXPECT_LE(points.waistLocation[k], VQLENS_TRAVEL);
   }
@@ -165,7 +165,8 @@ TEST_F(UsbDeviceSimTest, FocusRunResultsMatchTheLibraryAndTheBeam) {
 }
 
 TEST(UsbDeviceSimLimitTest, FocusLimitStatusIsTheAnswer) {
-  for (int status : {26, 28, 30, 32, 34}) {
+  for (int status : {CNV_FOCUSING_LIMIT, CNV_SAMPLE_SIZE_LIMIT, CNV_MECHANICAL_RESOLUTION_LIMIT,
+                     CNV_ABERRATION_LIMIT, CNV_MAXIMUM_GAMMA_LIMIT}) {
     SCOPED_TRACE(status);
     SimOptions options;
     options.scenario = headsim::PresetFocusLimit(status);
@@ -200,14 +201,14 @@ TEST_F(UsbDeviceSimTest, SingletWavelengthIsSetAndReportedInTheStep) {
   float step = 2.0f;
   EXPECT_EQ(device->SetWavelength(1064.0, &step, 0), 0);
   EXPECT_NEAR(step, 1064.0f, 0.01f);
-  EXPECT_EQ(LibraryState().Get<double>(0), 1064.0);
+  EXPECT_EQ(LibraryState().Get<double>(VQStateRecord::kWavelength), 1064.0);
 }
 
 TEST_F(UsbDeviceSimTest, HeadRecordEditsReachTheHeadsMemory) {
   EXPECT_EQ(device->SetAxisOffsets(15010, 14990, 15000, 15020), 0);
   VQDetectorImage image = HeadImage();
-  EXPECT_EQ(image.Get<int32_t>(134), 15010);
-  EXPECT_EQ(image.Get<int32_t>(146), 15020);
+  EXPECT_EQ(image.Get<int32_t>(VQHeadRecord::kPositionOffsets), 15010);
+  EXPECT_EQ(image.Get<int32_t>(VQHeadRecord::kPositionOffsets + 12), 15020);
 
   // The head holds three lenses: no free slot.
   VQLensRecord current;
@@ -218,15 +219,18 @@ TEST_F(UsbDeviceSimTest, HeadRecordEditsReachTheHeadsMemory) {
   System().SetLensSlot(VQLensInfo(), 2);
   EXPECT_EQ(System().StoreLensRecord(current, -1), 0);
   image = HeadImage();
-  EXPECT_EQ(image.Get<int16_t>(0), 265);
+  EXPECT_EQ(image.Get<int16_t>(VQHeadRecord::kRecordWord), 265);
   const size_t entry = VQHeadRecord::SlotEntry(2);
-  EXPECT_EQ(Text(image.data() + entry, 32), Text(current.data() + 4, 31));
-  EXPECT_EQ(image.bytes[entry + 32], 4);
+  EXPECT_EQ(Text(image.data() + entry, VQHeadSlotEntry::kNameSize),
+            Text(current.data() + VQLensRecord::kName, VQLensRecord::kNameSize));
+  EXPECT_EQ(image.bytes[entry + VQHeadSlotEntry::kPage], 4);
   char message[256] = {2};
   VQLensRecord back;
   ASSERT_EQ(cnvHandler(vqxREAD_LENS_SLOT, message, &back, 0, 1), 1);
-  EXPECT_EQ(Text(back.data() + 4, 31), Text(current.data() + 4, 31));
-  EXPECT_EQ(Text(back.data() + 35, 11), Text(current.data() + 35, 11));
+  using L = VQLensRecord;
+  EXPECT_EQ(Text(back.data() + L::kName, L::kNameSize), Text(current.data() + L::kName, L::kNameSize));
+  EXPECT_EQ(Text(back.data() + L::kSerial, L::kSerialSize),
+            Text(current.data() + L::kSerial, L::kSerialSize));
 }
 
 TEST_F(UsbDeviceSimTest, SelectingAnotherLensSlotMakesItTheHeadsCurrentLens) {
@@ -244,17 +248,19 @@ TEST_F(UsbDeviceSimTest, SelectingAnotherLensSlotMakesItTheHeadsCurrentLens) {
   ASSERT_GE(slot, 0) << "the scenario's head holds one other lens at least";
   EXPECT_EQ(device->SelectLensSlot(static_cast<char>(slot)), 0);
   const VQDetectorImage image = HeadImage();
-  EXPECT_EQ(Text(image.data() + VQDetectorImage::kLens + 4, 31), target.name);
-  EXPECT_EQ(Text(image.data() + VQHeadRecord::kCurrentLensName, 34), target.name);
+  EXPECT_EQ(Text(image.data() + VQDetectorImage::kLens + VQLensRecord::kName, VQLensRecord::kNameSize),
+            target.name);
+  EXPECT_EQ(Text(image.data() + VQHeadRecord::kCurrentLensName, VQHeadRecord::kCurrentLensNameSize),
+            target.name);
 }
 
 TEST_F(UsbDeviceSimTest, ADroppedLineGivesClearAnswersAndNoCrash) {
   float f[4] = {-1, -2, -3, -4};
   sim.DropLine();
-  EXPECT_EQ(device->GetPositions(&f[0], &f[1], &f[2], &f[3]), 22);
-  EXPECT_EQ(device->GetScaledPositions(&f[0], &f[1], &f[2], &f[3]), 22);
+  EXPECT_EQ(device->GetPositions(&f[0], &f[1], &f[2], &f[3]), VQDEV_LINE_DROPPED);
+  EXPECT_EQ(device->GetScaledPositions(&f[0], &f[1], &f[2], &f[3]), VQDEV_LINE_DROPPED);
   float azimuth = 5.0f;
-  EXPECT_EQ(device->GetAzimuth(&azimuth), 22);
+  EXPECT_EQ(device->GetAzimuth(&azimuth), VQDEV_LINE_DROPPED);
   EXPECT_EQ(f[0], -1.0f);
   EXPECT_EQ(f[3], -4.0f);
   EXPECT_EQ(azimuth, 5.0f);

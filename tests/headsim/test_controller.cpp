@@ -7,6 +7,7 @@
 #include "headsim/head.h"
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
+#include "platform/usb/ezusb.h"
 #include "platform/usb/recording.h"
 #include "platform/win/handles.h"
 #include "tests/headsim/sim_test_util.h"

@@ -107,6 +107,7 @@ TEST(Scenarios, SimBackendTakesItsScenarioFromTheEnvironment) {
                         {file.c_str(), true, 0x1003},
                         {"limit30", true, 0x1002},
                         {"/nonexistent.ini", false, 0}};
+  vqusb::RegisterBackend("sim", &headsim::MakeSimDriverFromEnvironment);
   for (const Case& c : cases) {
     if (c.scenario) setenv("VQ_SIM_SCENARIO", c.scenario, 1);
     else unsetenv("VQ_SIM_SCENARIO");

@@ -13,7 +13,7 @@ void BM_SecondMomentAnalysis(benchmark::State& state) {
   for (int i = 0; i < hwl::kProfileSamples; ++i)
     raw[i] = static_cast<int32_t>(
         std::lround(4.0 + 200.0 * std::exp(-2.0 * (i - 250.0) * (i - 250.0) / (40.0 * 40.0))));
-  std::vector<uint8_t> image(hwl::secmomdata::kSize);
+  std::vector<uint8_t> image(hwl::VQSecondMomentData::kSize);
   hwl::SecondMomentBeam beam;
   beam.m2R = 1.2;
   beam.w0R = 0.4;

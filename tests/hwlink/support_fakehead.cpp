@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hwlink/Records.h"
+#include "platform/usb/ezusb.h"
 
 namespace hwltest {
 namespace {

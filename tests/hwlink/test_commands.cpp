@@ -8,6 +8,7 @@
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
 #include "hwlink/hwlink.h"
+#include "platform/usb/ezusb.h"
 #include "tests/hwlink/support_fakehead.h"
 
 namespace hwltest {

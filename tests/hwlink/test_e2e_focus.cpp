@@ -18,82 +18,17 @@
 #include "platform/usb/ezusb.h"
 #include "platform/usb/recording.h"
 #include "platform/win/clock.h"
+#include "tests/hwlink/support_simhead.h"
 
 namespace {
 
-namespace rd = hwl::resultsdata;
-namespace fd = hwl::focusdata;
+using rd = hwl::VQResultsData;
+using fd = hwl::VQFocusData;
 using S = hwl::VQStateRecord;
 
-// The simulated head of a scenario behind a recording wrapper, as the process driver.
-class SimHead {
- public:
-  explicit SimHead(const headsim::Scenario& s)
-      : sim(std::make_shared<headsim::SimDriver>(s)), usb(std::make_shared<vqusb::RecordingDriver>(sim)) {
-    vqusb::SetDriver(usb);
-  }
-  explicit SimHead(const char* preset) : SimHead(Preset(preset)) {}
-  ~SimHead() { vqusb::SetDriver(nullptr); }
-
-  static headsim::Scenario Preset(const char* name) {
-    headsim::Scenario s;
-    EXPECT_TRUE(headsim::FindPreset(name, &s)) << name;
-    return s;
-  }
-  std::vector<std::string> Requests() const {
-    std::vector<std::string> out;
-    for (const std::string& line : usb->Lines(false))
-      if (line != "open" && line != "close")
-        out.push_back(line.rfind("vendor ", 0) == 0 ? line.substr(7) : line);
-    return out;
-  }
-
-  std::shared_ptr<headsim::SimDriver> sim;
-  std::shared_ptr<vqusb::RecordingDriver> usb;
-};
-
-struct VirtualClock {
-  uint64_t now = 0;
-  VirtualClock() {
-    vqwin::SetMonotonicClock({[this] { return now; }, [this](uint32_t ms) { now += ms; }});
-  }
-  ~VirtualClock() { vqwin::ResetMonotonicClock(); }
-};
-
-class Library {
- public:
-  uint16_t Run(uint16_t command, void* record) { return lib.Dispatch(command, msg, record, 0, 1); }
-  void Init() {
-    int32_t status = 0;
-    Run(vqxINIT_HARDWARE, &status);
-    ASSERT_EQ(status, 1);
-    float step = 0.0f;
-    Run(vqxSET_LAMBDA, &step);  // confirm the wavelength (step 0)
-  }
-  int32_t Focus() {
-    int32_t edges = -1;
-    EXPECT_EQ(Run(vqxFOCUS, &edges), 0);
-    return edges;
-  }
-  hwl::VQStateRecord State() {
-    hwl::VQStateRecord s;
-    Run(vqxGET_STATE, s.data());
-    return s;
-  }
-  hwl::VQResultsData Results() {
-    hwl::VQResultsData r;
-    Run(vqxGET_RESULTS_DATA, r.data());
-    return r;
-  }
-  hwl::VQFocusData FocusData() {
-    hwl::VQFocusData d;
-    Run(vqxGET_FOCUS_DATA, d.data());
-    return d;
-  }
-
-  hwl::HwLink lib;
-  char msg[256] = {};
-};
+using hwltest::SimHead;
+using hwltest::VirtualClock;
+using Library = hwltest::SimLibrary;
 
 double Triple(const hwl::VQResultsData& r, size_t off, int axis) { return r.Get<double>(off + 8 * axis); }
 
@@ -136,7 +71,8 @@ TEST(EndToEnd, ResultsMatchTheSimulatedBeam) {
 }
 
 TEST(EndToEnd, LimitScenariosAreClassified) {
-  for (int status : {26, 28, 30, 32, 34}) {
+  for (int status : {CNV_FOCUSING_LIMIT, CNV_SAMPLE_SIZE_LIMIT, CNV_MECHANICAL_RESOLUTION_LIMIT,
+                     CNV_ABERRATION_LIMIT, CNV_MAXIMUM_GAMMA_LIMIT}) {
     SCOPED_TRACE(status);
     SimHead head(headsim::PresetFocusLimit(status));
     Library L;
@@ -388,13 +324,13 @@ TEST(EndToEnd, SecondMomentsOfTheSimulatedProfile) {
     Library L;
     L.Init();
     ASSERT_EQ(L.Focus(), 0x0101);
-    std::vector<uint8_t> rec(hwl::secmomdata::kSize, 0);  // offset 0 = 0: a fresh profile
+    std::vector<uint8_t> rec(hwl::VQSecondMomentData::kSize, 0);  // offset 0 = 0: a fresh profile
     EXPECT_EQ(L.Run(vqxGET_SECOND_MOMENT_DATA, rec.data()), 1);
     double W = 0.0;
     head.sim->WithHead([&W](headsim::Head& h) { W = h.GetOptics().Radius(0, 1, h.MotorPosition()); });
-    const double u = hwl::LoadAt<int32_t>(rec.data(), hwl::secmomdata::kWidthValue) * 0.0005;
-    EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::secmomdata::kStatus), 0);
-    EXPECT_NEAR(hwl::LoadAt<double>(rec.data(), hwl::secmomdata::kDiameter), 2.0 * W, u);
+    const double u = hwl::LoadAt<int32_t>(rec.data(), hwl::VQSecondMomentData::kWidthValue) * 0.0005;
+    EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::VQSecondMomentData::kStatus), 0);
+    EXPECT_NEAR(hwl::LoadAt<double>(rec.data(), hwl::VQSecondMomentData::kDiameter), 2.0 * W, u);
   }
 
   // No light on plane 1: the profile is all background, the analysis fails with 36.
@@ -405,9 +341,9 @@ TEST(EndToEnd, SecondMomentsOfTheSimulatedProfile) {
   Library L;
   L.Init();
   L.lib.focusValid = 1;  // the analysis runs on the last valid focus
-  std::vector<uint8_t> rec(hwl::secmomdata::kSize, 0);
+  std::vector<uint8_t> rec(hwl::VQSecondMomentData::kSize, 0);
   EXPECT_EQ(L.Run(vqxGET_SECOND_MOMENT_DATA, rec.data()), 1);
-  EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::secmomdata::kStatus), hwl::kSecondMomentFailed);
+  EXPECT_EQ(hwl::LoadAt<int32_t>(rec.data(), hwl::VQSecondMomentData::kStatus), CNV_SECMOM_FAILED);
 }
 
 }  // namespace

@@ -93,15 +93,15 @@ TEST(FocusResults, ClassificationLimits) {
   } cases[] = {
       // zR = 8: Gamma = F²/(64 + 64) equals |F²/(16·s)| exactly and is not beyond it.
       {"gamma at the limit", 8.0, 0.05, 0.05, 8.0, 8.0, 'D', 0},
-      {"gamma beyond", 8.0, 0.05, 0.05, 7.99, 8.0, 'D', 34},
-      {"gamma before the Rayleigh range", 8.0, 0.05, 0.05, 2.19, 8.0, 'D', 34},
+      {"gamma beyond", 8.0, 0.05, 0.05, 7.99, 8.0, 'D', CNV_MAXIMUM_GAMMA_LIMIT},
+      {"gamma before the Rayleigh range", 8.0, 0.05, 0.05, 2.19, 8.0, 'D', CNV_MAXIMUM_GAMMA_LIMIT},
       {"Zr 250 passes", 40.0, 0.2, 0.2, 250.0, 20.0, 'D', 0},
-      {"Zr 250.001", 40.0, 0.2, 0.2, 20.0, 250.001, 'D', 26},
-      {"Zr below 2.2", 40.0, 0.05, 0.05, 2.19, 20.0, 'D', 28},
+      {"Zr 250.001", 40.0, 0.2, 0.2, 20.0, 250.001, 'D', CNV_FOCUSING_LIMIT},
+      {"Zr below 2.2", 40.0, 0.05, 0.05, 2.19, 20.0, 'D', CNV_SAMPLE_SIZE_LIMIT},
       {"Zr 2.2 passes", 40.0, 0.03, 0.03, 2.2, 20.0, 'D', 0},
       {"w0 0.025 passes", 40.0, 0.025, 0.05, 20.0, 20.0, 'D', 0},
-      {"w0 below 0.025", 40.0, 0.05, 0.0249, 20.0, 20.0, 'D', 30},
-      {"aberration with Q 35", 40.0, 0.3, 0.3, 20.0, 20.0, 'S', 32},
+      {"w0 below 0.025", 40.0, 0.05, 0.0249, 20.0, 20.0, 'D', CNV_MECHANICAL_RESOLUTION_LIMIT},
+      {"aberration with Q 35", 40.0, 0.3, 0.3, 20.0, 20.0, 'S', CNV_ABERRATION_LIMIT},
       {"the same with Q 14", 40.0, 0.3, 0.3, 20.0, 20.0, 'D', 0},
   };
   for (const Case& c : cases) {
@@ -181,7 +181,7 @@ TEST(FocusResults, PackedRecordOffsets) {
   const auto r = Compute(Inputs(0.045, 9.0));
   hwl::VQResultsData rec;
   hwl::PackResults(*r, rec.data());
-  namespace rd = hwl::resultsdata;
+  using rd = hwl::VQResultsData;
   EXPECT_EQ(rec.Get<double>(rd::kM2 + 8), r->m2[1]);
   EXPECT_EQ(rec.Get<double>(rd::kFocalLength), 100.0);
   EXPECT_EQ(rec.Get<double>(rd::kExtZo + 16), r->extZo[2]);
@@ -192,9 +192,9 @@ TEST(FocusResults, PackedRecordOffsets) {
 
   hwl::VQFocusData fd;
   hwl::PackFocusCurves(*r, fd.data());
-  EXPECT_EQ(fd.Get<uint32_t>(hwl::focusdata::kInternalR + 4 * 259), r->internalR[259]);
-  EXPECT_EQ(fd.Get<float>(hwl::focusdata::kExternalR + 8 * 259 + 4), r->extCurve[2][259][1]);
-  EXPECT_EQ(fd.Get<float>(hwl::focusdata::kExternalY), r->extCurve[1][0][0]);
+  EXPECT_EQ(fd.Get<uint32_t>(hwl::VQFocusData::kInternalR + 4 * 259), r->internalR[259]);
+  EXPECT_EQ(fd.Get<float>(hwl::VQFocusData::kExternalR + 8 * 259 + 4), r->extCurve[2][259][1]);
+  EXPECT_EQ(fd.Get<float>(hwl::VQFocusData::kExternalY), r->extCurve[1][0][0]);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST(FocusScan, SeveralEdgesTwiceEndsWithTheDefaults) {
   s.lib.measure.edges.flag[0] = 0;
   EXPECT_EQ(hwl::RunFocusScan(s.lib), 0);
   const hwl::MeasureState& ms = s.lib.measure;
-  EXPECT_GT(hwl::EdgeCountA(ms.edgeCountWord), 1);
+  EXPECT_GT(CnvEdgeCountA(ms.edgeCountWord), 1);
   EXPECT_EQ(ms.edgeWindow, 24);
   EXPECT_EQ(ms.edges.edge[0], 750);
   EXPECT_EQ(ms.edges.flag[0], 1);

@@ -288,7 +288,7 @@ TEST_F(WavelengthTest, AzimuthCommand) {
   EXPECT_EQ(Run(vqxGET_AZIMUTH, &az), 1);
   EXPECT_STREQ(msg, "Testing vqxGET_AZIMUTH.");
   EXPECT_FLOAT_EQ(az, 90.0f);  // c1 = 360 / 4096
-  EXPECT_EQ(lib.results.Get<double>(hwl::resultsdata::kAzimuth), 90.0);
+  EXPECT_EQ(lib.results.Get<double>(hwl::VQResultsData::kAzimuth), 90.0);
 
   usb().FailAll(vqusb::CallMatch::Request(0xB5));
   az = -1.0f;
@@ -297,7 +297,7 @@ TEST_F(WavelengthTest, AzimuthCommand) {
   usb().Vanish();
   EXPECT_EQ(Run(vqxGET_AZIMUTH, &az), 22);
   EXPECT_EQ(az, -1.0f);
-  EXPECT_EQ(lib.results.Get<double>(hwl::resultsdata::kAzimuth), 90.0);
+  EXPECT_EQ(lib.results.Get<double>(hwl::VQResultsData::kAzimuth), 90.0);
 }
 
 }  // namespace

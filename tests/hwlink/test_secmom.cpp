@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace sm = hwl::secmomdata;
+using sm = hwl::VQSecondMomentData;
 using hwl::LoadAt;
 
 constexpr double kPitch = 0.01;  // mm per sample at width value 20
@@ -174,7 +174,7 @@ TEST(SecondMoment, DegenerateProfilesFailWithDefinedResults) {
     SCOPED_TRACE(c.name);
     Analysis a;
     a.Run(c.raw, Beam(c.w0R), c.widthValue);
-    EXPECT_EQ(a.Int(sm::kStatus), hwl::kSecondMomentFailed);
+    EXPECT_EQ(a.Int(sm::kStatus), CNV_SECMOM_FAILED);
     for (int k = 0; k < 16; ++k)
       for (int p = 0; p < 4; ++p)
         if (!((k == 13 && p < 2) || ((k < 4 || (k >= 9 && k <= 12)) && p >= 2))) {

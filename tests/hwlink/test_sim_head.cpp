@@ -11,6 +11,7 @@
 #include "headsim/sim_driver.h"
 #include "hwlink/Library.h"
 #include "hwlink/hwlink.h"
+#include "platform/usb/ezusb.h"
 #include "platform/usb/recording.h"
 
 namespace {
@@ -245,12 +246,14 @@ TEST_F(SimHeadTest, StreamWithoutCompleteProfileGivesNone) {
 
 TEST_F(SimHeadTest, BlankMemoryFailsTheReadCleanly) {
   Use(headsim::PresetBlankMemory());
-  ASSERT_EQ(Init(), 1);
+  // The current lens page 0xFF lies outside the memory: the head is not ready.
+  EXPECT_EQ(Init(), 0);
+  EXPECT_STREQ(msg, "Failed to Initialize_hardware.");
   VQDetectorImage image;
   std::memset(msg, '#', sizeof msg);
   EXPECT_EQ(Run(vqxREAD_DETECTOR, image.data()), 0);
   EXPECT_STREQ(msg, "Detector read failed.");
-  EXPECT_FALSE(lib->HasScanStep()) << "an erased scan step factor is not usable";
+  EXPECT_FALSE(lib->HasScanGeometry()) << "an erased scan step factor is not usable";
   VQLensRecord slot;
   msg[0] = 0;
   EXPECT_EQ(Run(vqxREAD_LENS_SLOT, slot.data()), 0) << "page 0xFF lies outside the memory";

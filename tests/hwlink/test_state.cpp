@@ -51,6 +51,8 @@ TEST(InitHardware, StatusAndMessage) {
        "Seems like no detector connected."},
       {"lens home fails", [](FakeHeadScope& s) { s.usb->FailAll(CallMatch::Request(0xB8)); }, 0,
        "Failed to Initialize_hardware."},
+      {"head memory read fails", [](FakeHeadScope& s) { s.usb->FailNth(CallMatch::Request(0xB6), 9); }, 0,
+       "Failed to Initialize_hardware."},
       {"wrong product", [](FakeHeadScope& s) { s.head->productId = 0x1003; }, -2,
        "Failed to Initialize_hardware."},
       {"no device", [](FakeHeadScope& s) { s.usb->Vanish(); }, -2, "Failed to Initialize_hardware."},
@@ -183,7 +185,7 @@ TEST_F(StateTest, AppliedRecordKeepsWhatItSetsAndIgnoresTheStatusFields) {
   s.Set<int32_t>(S::kProfileChannel, 257);
   s.Set<int32_t>(S::kNoiseClip, 1);
   s.Set<int32_t>(S::kDiameterSelect, 1);
-  s.Set<int32_t>(S::kFocusStatus, 34);
+  s.Set<int32_t>(S::kFocusStatus, CNV_MAXIMUM_GAMMA_LIMIT);
   usb().ClearLog();
   ASSERT_EQ(Run(vqxSET_STATE, s.data()), 1);
   const std::vector<std::string> sent = Requests();

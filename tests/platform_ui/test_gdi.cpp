@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "platform/ui/gdi.h"
-#include "platform/ui/gdi_qt.h"
+#include "platform/ui/private/gdi_qt.h"
 #include "tests/platform_ui/test_gdi_util.h"
 
 using gditest::Canvas;

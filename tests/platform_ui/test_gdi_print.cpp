@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/ui/gdi.h"
-#include "platform/ui/gdi_qt.h"
+#include "platform/ui/private/gdi_qt.h"
 #include "tests/platform_ui/test_gdi_util.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/ui/gdi.h"
-#include "platform/ui/gdi_qt.h"
+#include "platform/ui/private/gdi_qt.h"
 
 namespace gditest {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/ui.h"
-#include "platform/ui/uiqt.h"
 #include "tests/platform_ui/support_ui.h"
 
 namespace {

@@ -1,7 +1,9 @@
 // CreateFile / DeviceIoControl / CloseHandle on "\\.\Ezusb-0" and the backend choice.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/usb/ezusb.h"
@@ -110,11 +112,36 @@ TEST(DriverHandles, FailedIoctlSetsAnError) {
   CloseHandle(h);
 }
 
+std::shared_ptr<vqusb::Driver> MakeEchoDriver() { return std::make_shared<EchoDriver>(); }
+std::shared_ptr<vqusb::Driver> MakeNoDriver() { return nullptr; }
+
+// Backends come by name: the built-in ones and those registered from above, which $VQ_USB
+// then selects for every open.
 TEST(DriverHandles, BackendsByName) {
   EXPECT_TRUE(vqusb::MakeDriver("none"));
   EXPECT_TRUE(vqusb::MakeDriver("libusb"));
-  EXPECT_TRUE(vqusb::MakeDriver("sim"));
-  EXPECT_FALSE(vqusb::MakeDriver("usb"));
+  EXPECT_FALSE(vqusb::MakeDriver("echo"));
+
+  vqusb::RegisterBackend("echo", &MakeEchoDriver);
+  EXPECT_TRUE(std::dynamic_pointer_cast<EchoDriver>(vqusb::MakeDriver("echo")));
+  setenv("VQ_USB", "echo", 1);
+  vqusb::Install();
+  vqusb::SetDriver(nullptr);  // back to the one $VQ_USB names
+  HANDLE h = OpenHead();
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  uint8_t out[2] = {};
+  DWORD got = 0;
+  EXPECT_TRUE(VendorIn(h, 0xB9, out, 2, &got));
+  EXPECT_EQ(out[1], 0xB9);
+  CloseHandle(h);
+
+  // A backend that cannot make its driver has no device.
+  vqusb::RegisterBackend("echo", &MakeNoDriver);
+  std::shared_ptr<vqusb::Driver> none = vqusb::MakeDriver("echo");
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->Open());
+  setenv("VQ_USB", "none", 1);
+  vqusb::SetDriver(nullptr);
 }
 
 TEST(RequestBlocks, VendorBlockLayout) {

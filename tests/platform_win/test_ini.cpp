@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/win/crt.h"
 #include "platform/win/ini.h"
@@ -127,6 +129,66 @@ TEST_F(Ini, WritesKeepEveryOtherByte) {
     else TempDir::Write(file, c.before);
     EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, file.c_str())) << c.name;
     EXPECT_EQ(TempDir::Read(file), c.after) << c.name;
+  }
+}
+
+// Every successful write reads back, a second write of the same key changes nothing, and no
+// other key's value moves.
+TEST_F(Ini, EveryWriteReadsBackAndLeavesTheOtherKeys) {
+  struct Case {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"key name with blanks", "[Lens]\r\nName=A\r\nType=1\r\n", "Lens", "  Name\t",
+       "[Lens]\r\nName=v\r\nType=1\r\n"},
+      {"section name with blanks", "[Lens]\r\nName=A\r\n", " Lens ", "Name", "[Lens]\r\nName=v\r\n"},
+      {"new names with blanks", "[Lens]\r\nName=A\r\n", " Tip ", " StartUp ",
+       "[Lens]\r\nName=A\r\n[Tip]\r\nStartUp=v\r\n"},
+      {"last line ends in a lone CR, new key", "[A]\r\nx=1\r", "A", "y", "[A]\r\nx=1\r\ny=v\r\n"},
+      {"last line ends in a lone CR, new section", "[A]\r\nx=1\r", "B", "y", "[A]\r\nx=1\r\n[B]\r\ny=v\r\n"},
+      {"last line ends in a lone CR, replaced", "[A]\r\nx=1\r", "A", "x", "[A]\r\nx=v\r"},
+      {"LF file without a last line end", "[A]\nx=1\n[B]\nz=3", "B", "w", "[A]\nx=1\n[B]\nz=3\r\nw=v\r\n"},
+  };
+  // Every section and key of a file with its value.
+  auto values = [this]() {
+    std::vector<std::string> out;
+    const std::string sections = Get(nullptr, nullptr, "", 4096);
+    for (size_t s = 0; s < sections.size(); s = sections.find('\0', s) + 1) {
+      const std::string section = sections.c_str() + s;
+      const std::string keys = Get(section.c_str(), nullptr, "", 4096);
+      for (size_t k = 0; k < keys.size(); k = keys.find('\0', k) + 1) {
+        const std::string key = keys.c_str() + k;
+        out.push_back(section + "/" + key + "=" + Get(section.c_str(), key.c_str()));
+      }
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir::Write(file, c.before);
+    std::vector<std::string> expected = values();
+    ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, "v", file.c_str()));
+    EXPECT_EQ(TempDir::Read(file), c.after);
+    EXPECT_EQ(Get(c.section, c.key), "v");
+    ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, "v", file.c_str()));
+    EXPECT_EQ(TempDir::Read(file), c.after) << "the second write found the first";
+    // Only the written key differs from the file before.
+    std::vector<std::string> now = values();
+    auto trimmed = [](std::string s) {
+      while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.erase(0, 1);
+      while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+      return s;
+    };
+    const std::string written = trimmed(c.section) + "/" + trimmed(c.key) + "=";
+    for (auto* list : {&expected, &now})
+      list->erase(std::remove_if(list->begin(), list->end(),
+                                 [&](const std::string& v) { return v.rfind(written, 0) == 0; }),
+                  list->end());
+    EXPECT_EQ(now, expected);
   }
 }
 

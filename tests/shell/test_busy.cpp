@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
 #include <string>
 #include <vector>
 
 #include "platform/ui/dlgtemplate.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/ui.h"
-#include "platform/ui/uiqt.h"
 #include "platform/win/module.h"
 #include "shell/VQBusyWnd.h"
 
@@ -98,11 +97,10 @@ TEST_F(BusyWindowTest, ShownCentredOnTheMainWindowAndPaintedBeforeTheStep) {
   ASSERT_NE(text, nullptr);
   EXPECT_FALSE(busy->GetUpdateRect(nullptr));
   EXPECT_FALSE(text->GetUpdateRect(nullptr));
-  const QImage pixels = vqui::GrabClient(text);
+  const vqui::ClientPixels pixels = vqui::GrabClientPixels(text);
   int dark = 0;
-  for (int y = 0; y < pixels.height(); ++y)
-    for (int x = 0; x < pixels.width(); ++x)
-      if (qGray(pixels.pixel(x, y)) < 100) ++dark;
+  for (COLORREF c : pixels.pixels)
+    if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) ++dark;
   EXPECT_GT(dark, 10);
 
   ShowBusyWindow(FALSE);

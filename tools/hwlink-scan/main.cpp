@@ -25,13 +25,14 @@
 #include "hwlink/FocusResults.h"
 #include "hwlink/Records.h"
 #include "hwlink/hwlink.h"
+#include "platform/usb/ezusb.h"
 #include "platform/win/module.h"
 
 namespace {
 
 using Handler = uint16_t (*)(uint16_t, char*, void*, int32_t, int32_t);
 using S = hwl::VQStateRecord;
-namespace rd = hwl::resultsdata;
+using rd = hwl::VQResultsData;
 
 const char* const kAxes[3] = {"X", "Y", "R"};
 
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   const headsim::Scenario scenario = truthHead->GetScenario();
   const headsim::Truth truth = truthHead->GetTruth();
 
-  // The library selects its driver at the first command.
+  // The library selects its driver at the first command, among the backends registered.
+  vqusb::RegisterBackend("sim", &headsim::MakeSimDriverFromEnvironment);
   setenv("VQ_USB", "sim", 1);
   setenv("VQ_SIM_SCENARIO", scenarioArg.c_str(), 1);
   const std::string libPath = LibraryPath();

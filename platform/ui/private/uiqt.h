@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "platform/ui/gdi_qt.h"
+#include "platform/ui/private/gdi_qt.h"
 #include "platform/ui/wnd.h"
 
 class QMenuBar;

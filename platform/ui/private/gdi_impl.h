@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/ui/gdi.h"
-#include "platform/ui/gdi_qt.h"
+#include "platform/ui/private/gdi_qt.h"
 
 namespace vqgdi {
 

@@ -1,0 +1,409 @@
+// Device context drawing: pens and brushes on the painter, raster operations, lines,
+// shapes, pixels and block transfers.
+#include <QPaintEngine>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/ui/private/gdi_impl.h"
+
+namespace vqgdi {
+
+// ---- drawing helpers
+
+void DCImpl::ApplyClip() {
+  if (!painter) return;
+  std::optional<QRegion> region = s.clip;
+  if (baseClip) region = region ? region->intersected(*baseClip) : *baseClip;
+  if (region) painter->setClipRegion(*region);
+  else painter->setClipping(false);
+}
+
+bool DCImpl::HasPen() const { return s.pen && s.pen->pen.lopnStyle != static_cast<UINT>(PS_NULL); }
+
+bool DCImpl::HasBrush() const { return s.brush && s.brush->brush.lbStyle != BS_NULL; }
+
+int DCImpl::PenDeviceWidth() const {
+  const int w = s.pen ? s.pen->pen.lopnWidth.x : 0;
+  if (w <= 0) return 1;
+  return std::max(1, LenToDevX(w));
+}
+
+QPen DCImpl::MakePen() const {
+  COLORREF color = s.pen->pen.lopnColor;
+  if (s.rop2 == R2_BLACK) color = 0;
+  if (s.rop2 == R2_WHITE) color = 0xFFFFFF;
+  QPen pen(ToQColor(color));
+  const int w = PenDeviceWidth();
+  if (w <= 1) {
+    pen.setWidth(0);  // one device pixel; the end point is left out
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    switch (s.pen->pen.lopnStyle) {
+      case PS_DASH: pen.setStyle(Qt::DashLine); break;
+      case PS_DOT: pen.setStyle(Qt::DotLine); break;
+      case PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
+      case PS_DASHDOTDOT: pen.setStyle(Qt::DashDotDotLine); break;
+      default: break;
+    }
+  } else {
+    pen.setWidth(w);  // wide pens are solid with round ends and joins
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  return pen;
+}
+
+QColor DCImpl::BrushColor() const {
+  if (s.rop2 == R2_BLACK) return QColor(0, 0, 0);
+  if (s.rop2 == R2_WHITE) return QColor(255, 255, 255);
+  return ToQColor(s.brush->brush.lbColor);
+}
+
+void DCImpl::DrawShape(const QRect& bounds, const std::function<void(QPainter&)>& draw) {
+  const QPen pen = HasPen() ? MakePen() : QPen(Qt::NoPen);
+  const QBrush brush = HasBrush() ? QBrush(BrushColor()) : QBrush(Qt::NoBrush);
+  QImage* image = s.rop2 == R2_NOT ? MutableImage() : nullptr;
+  const bool rgb32 =
+      image && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                image->format() == QImage::Format_ARGB32_Premultiplied);
+  if (!rgb32 || !painter->transform().isIdentity()) {
+    painter->setPen(pen);
+    painter->setBrush(brush);
+    SetRop(true);
+    draw(*painter);
+    ResetRop();
+    return;
+  }
+  // Inverting: outline and fill overlap, and each pixel of the shape must turn over once.
+  // Draw the shape as a mask, then invert what it covers.
+  const int spread = pen.style() == Qt::NoPen ? 1 : pen.width() + 1;
+  const QRect area = bounds.adjusted(-spread, -spread, spread, spread) & image->rect();
+  if (area.isEmpty()) return;
+  QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(0);
+  {
+    QPainter m(&mask);
+    m.setRenderHint(QPainter::Antialiasing, false);
+    m.translate(-area.x(), -area.y());
+    QPen white = pen;
+    white.setColor(Qt::white);
+    m.setPen(white);
+    m.setBrush(brush.style() == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(Qt::white));
+    draw(m);
+  }
+  std::optional<QRegion> clip = s.clip;
+  if (baseClip) clip = clip ? clip->intersected(*baseClip) : *baseClip;
+  auto* bits = const_cast<uchar*>(image->constBits());  // not shared: no copy, the painter's own pixels
+  for (int y = 0; y < area.height(); ++y) {
+    const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(area.y() + y) * image->bytesPerLine());
+    for (int x = 0; x < area.width(); ++x) {
+      if (!qAlpha(m[x])) continue;
+      if (clip && !clip->contains(QPoint(area.x() + x, area.y() + y))) continue;
+      line[area.x() + x] ^= 0x00FFFFFFu;
+    }
+  }
+}
+
+void DCImpl::DrawLines(const QPoint* points, int count) {
+  const QPen pen = MakePen();
+  const int w = pen.width();
+  const bool copy = s.rop2 != R2_NOT && s.rop2 != R2_XORPEN;
+  if (w < 2 || w > kNarrowWide || !copy) {
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    SetRop(true);
+    painter->drawPolyline(points, count);
+    ResetRop();
+    return;
+  }
+  // A narrow wide pen as w one-pixel lines side by side, shifted across the run of each
+  // segment, with a square of the pen's width where the run changes direction; much
+  // quicker than stroking, and the same pixels on straight runs.
+  std::vector<QLine> flat, steep;
+  flat.reserve(static_cast<size_t>(count));
+  std::vector<QRect> corners;
+  bool lastFlat = true;
+  for (int i = 0; i + 1 < count; ++i) {
+    const QPoint a = points[i], b = points[i + 1];
+    const bool isFlat = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
+    (isFlat ? flat : steep).emplace_back(a, b);
+    if (i > 0 && isFlat != lastFlat) corners.emplace_back(a.x() - w / 2, a.y() - w / 2, w, w);
+    lastFlat = isFlat;
+  }
+  QPen thin(pen.color());
+  thin.setWidth(0);
+  thin.setCapStyle(Qt::FlatCap);
+  painter->setPen(thin);
+  painter->setBrush(Qt::NoBrush);
+  std::vector<QLine> shifted;
+  for (int k = -(w / 2); k <= (w - 1) / 2; ++k) {
+    shifted.clear();
+    for (const QLine& l : flat) shifted.push_back(l.translated(0, k));
+    for (const QLine& l : steep) shifted.push_back(l.translated(k, 0));
+    painter->drawLines(shifted.data(), static_cast<int>(shifted.size()));
+  }
+  for (const QRect& r : corners) painter->fillRect(r, pen.color());
+}
+
+void DCImpl::SetRop(bool applies) {
+  QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+  if (applies && raster) {
+    if (s.rop2 == R2_NOT) mode = QPainter::RasterOp_NotDestination;
+    if (s.rop2 == R2_XORPEN) mode = QPainter::RasterOp_SourceXorDestination;
+  }
+  if (painter->compositionMode() != mode) painter->setCompositionMode(mode);
+}
+
+void DCImpl::ResetRop() {
+  if (painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+}  // namespace vqgdi
+
+using vqgdi::DCImpl;
+using vqgdi::ObjectData;
+
+// ---- lines and shapes
+
+CPoint CDC::MoveTo(int x, int y) {
+  CPoint old(m_impl->s.current);
+  m_impl->s.current = POINT{x, y};
+  return old;
+}
+
+CPoint CDC::GetCurrentPosition() const { return CPoint(m_impl->s.current); }
+
+BOOL CDC::LineTo(int x, int y) {
+  DCImpl& d = *m_impl;
+  const POINT from = d.s.current;
+  d.s.current = POINT{x, y};
+  if (!d.CanDraw()) return FALSE;
+  if (!d.HasPen()) return TRUE;
+  const QPoint line[] = {d.Map(from.x, from.y), d.Map(x, y)};
+  d.DrawLines(line, 2);
+  return TRUE;
+}
+
+BOOL CDC::Polyline(const POINT* points, int count) {
+  DCImpl& d = *m_impl;
+  if (!points || count < 2) return FALSE;
+  if (!d.CanDraw()) return FALSE;
+  if (!d.HasPen()) return TRUE;
+  QPolygon poly(count);
+  for (int i = 0; i < count; ++i) poly[i] = d.Map(points[i].x, points[i].y);
+  d.DrawLines(poly.constData(), count);
+  return TRUE;
+}
+
+BOOL CDC::Polygon(const POINT* points, int count) {
+  DCImpl& d = *m_impl;
+  if (!points || count < 2) return FALSE;
+  if (!d.CanDraw()) return FALSE;
+  QPolygon poly(count);
+  for (int i = 0; i < count; ++i) poly[i] = d.Map(points[i].x, points[i].y);
+  const Qt::FillRule rule = d.s.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+  d.DrawShape(poly.boundingRect(), [&](QPainter& p) { p.drawPolygon(poly, rule); });
+  return TRUE;
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
+  DCImpl& d = *m_impl;
+  if (!d.CanDraw()) return FALSE;
+  const QRect r = d.MapRect(left, top, right, bottom);
+  const int w = r.width(), h = r.height();
+  if (w <= 0 || h <= 0) return TRUE;
+  QPainter& p = *d.painter;
+  d.SetRop(true);
+  if (!d.HasPen()) {
+    // Without a pen the filled area is one unit smaller in each direction.
+    if (d.HasBrush() && w > 1 && h > 1) p.fillRect(QRect(r.x(), r.y(), w - 1, h - 1), d.BrushColor());
+  } else if (d.PenDeviceWidth() <= 1 && d.s.pen->pen.lopnStyle == static_cast<UINT>(PS_SOLID)) {
+    if (d.HasBrush() && w > 2 && h > 2) p.fillRect(r.adjusted(1, 1, -1, -1), d.BrushColor());
+    const QColor pc = d.MakePen().color();
+    p.fillRect(QRect(r.x(), r.y(), w, 1), pc);
+    if (h > 1) p.fillRect(QRect(r.x(), r.y() + h - 1, w, 1), pc);
+    if (h > 2) {
+      p.fillRect(QRect(r.x(), r.y() + 1, 1, h - 2), pc);
+      if (w > 1) p.fillRect(QRect(r.x() + w - 1, r.y() + 1, 1, h - 2), pc);
+    }
+  } else {
+    d.ResetRop();
+    QRect frame(r.x(), r.y(), w - 1, h - 1);
+    const bool inside = d.s.pen->pen.lopnStyle == static_cast<UINT>(PS_INSIDEFRAME) && d.PenDeviceWidth() > 1;
+    if (inside) {
+      const int in = d.PenDeviceWidth() / 2;
+      frame.adjust(in, in, -in, -in);
+    }
+    d.DrawShape(r, [&](QPainter& q) {
+      const QBrush brush = q.brush();
+      if (brush.style() != Qt::NoBrush && w > 1 && h > 1)
+        q.fillRect(QRect(r.x(), r.y(), w - 1, h - 1), brush.color());
+      QPen pen = q.pen();
+      if (inside) pen.setJoinStyle(Qt::MiterJoin);
+      q.setPen(pen);
+      q.setBrush(Qt::NoBrush);
+      q.drawRect(frame);
+    });
+  }
+  d.ResetRop();
+  return TRUE;
+}
+
+BOOL CDC::Rectangle(LPCRECT rect) {
+  return rect ? Rectangle(rect->left, rect->top, rect->right, rect->bottom) : FALSE;
+}
+
+BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
+  DCImpl& d = *m_impl;
+  if (!d.CanDraw()) return FALSE;
+  const QRect r = d.MapRect(left, top, right, bottom);
+  if (r.width() <= 1 || r.height() <= 1) return TRUE;
+  const bool pen = d.HasPen();
+  d.DrawShape(r, [&](QPainter& p) {
+    if (pen) p.drawEllipse(QRect(r.x(), r.y(), r.width() - 1, r.height() - 1));
+    else p.drawEllipse(QRectF(r.x(), r.y(), r.width() - 1, r.height() - 1));
+  });
+  return TRUE;
+}
+
+BOOL CDC::Ellipse(LPCRECT rect) {
+  return rect ? Ellipse(rect->left, rect->top, rect->right, rect->bottom) : FALSE;
+}
+
+void CDC::FillRect(LPCRECT rect, CBrush* brush) {
+  DCImpl& d = *m_impl;
+  if (!rect || !brush || !d.painter) return;
+  LOGBRUSH lb{};
+  if (!brush->GetLogBrush(&lb) || lb.lbStyle == BS_NULL) return;
+  const QRect r = d.MapRect(rect->left, rect->top, rect->right, rect->bottom);
+  d.WillFill(r);
+  if (!r.isEmpty() && d.CanDraw()) d.painter->fillRect(r, vqgdi::ToQColor(lb.lbColor));
+}
+
+void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
+  if (!rect) return;
+  DCImpl& d = *m_impl;
+  SetBkColor(color);
+  const QRect r = d.MapRect(rect->left, rect->top, rect->right, rect->bottom);
+  d.WillFill(r);
+  if (!r.isEmpty() && d.CanDraw()) d.painter->fillRect(r, vqgdi::ToQColor(color));
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
+  const RECT r{x, y, x + cx, y + cy};
+  FillSolidRect(&r, color);
+}
+
+void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
+  DCImpl& d = *m_impl;
+  if (!rect || !brush || !d.CanDraw()) return;
+  LOGBRUSH lb{};
+  if (!brush->GetLogBrush(&lb) || lb.lbStyle == BS_NULL) return;
+  const QRect r = d.MapRect(rect->left, rect->top, rect->right, rect->bottom);
+  if (r.isEmpty()) return;
+  const int tx = std::min(r.width(), std::max(1, d.LenToDevX(1)));
+  const int ty = std::min(r.height(), std::max(1, d.LenToDevY(1)));
+  const QColor c = vqgdi::ToQColor(lb.lbColor);
+  QPainter& p = *d.painter;
+  p.fillRect(QRect(r.x(), r.y(), r.width(), ty), c);
+  p.fillRect(QRect(r.x(), r.y() + r.height() - ty, r.width(), ty), c);
+  p.fillRect(QRect(r.x(), r.y(), tx, r.height()), c);
+  p.fillRect(QRect(r.x() + r.width() - tx, r.y(), tx, r.height()), c);
+}
+
+void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight) {
+  if (rect)
+    Draw3dRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft,
+               bottomRight);
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {
+  FillSolidRect(x, y, cx - 1, 1, topLeft);
+  FillSolidRect(x, y, 1, cy - 1, topLeft);
+  FillSolidRect(x + cx, y, -1, cy, bottomRight);
+  FillSolidRect(x, y + cy, cx, -1, bottomRight);
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
+  DCImpl& d = *m_impl;
+  if (!d.CanDraw()) return CLR_INVALID;
+  d.painter->fillRect(QRect(d.MapX(x), d.MapY(y), 1, 1), vqgdi::ToQColor(color));
+  return color & 0x00FFFFFF;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const {
+  const DCImpl& d = *m_impl;
+  const QImage* image = d.Image();
+  if (!image) return CLR_INVALID;
+  const int dx = d.MapX(x), dy = d.MapY(y);
+  if (dx < 0 || dy < 0 || dx >= image->width() || dy >= image->height()) return CLR_INVALID;
+  if (d.s.clip && !d.s.clip->contains(QPoint(dx, dy))) return CLR_INVALID;
+  return vqgdi::FromQColor(QColor(image->pixel(dx, dy)));
+}
+
+// ---- block transfers
+
+BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
+  DCImpl& d = *m_impl;
+  if (!d.CanDraw()) return FALSE;
+  const QRect r = d.MapRect(x, y, x + width, y + height);
+  if (r.isEmpty()) return TRUE;
+  QPainter& p = *d.painter;
+  switch (rop) {
+    case BLACKNESS: p.fillRect(r, QColor(0, 0, 0)); return TRUE;
+    case WHITENESS: p.fillRect(r, QColor(255, 255, 255)); return TRUE;
+    case PATCOPY:
+      if (d.HasBrush()) p.fillRect(r, vqgdi::ToQColor(d.s.brush->brush.lbColor));
+      return TRUE;
+    case DSTINVERT:
+      if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster) return FALSE;
+      p.setCompositionMode(QPainter::RasterOp_NotDestination);
+      p.fillRect(r, Qt::black);
+      d.ResetRop();
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop) {
+  if (rop != SRCCOPY) return PatBlt(x, y, width, height, rop);
+  return StretchBlt(x, y, width, height, source, xSrc, ySrc, width, height, rop);
+}
+
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth,
+                     int srcHeight, DWORD rop) {
+  DCImpl& d = *m_impl;
+  if (rop != SRCCOPY) return FALSE;
+  if (!source || !d.CanDraw()) return FALSE;
+  const DCImpl& s = *source->m_impl;
+  const QImage* image = s.Image();
+  if (!image) return FALSE;
+  int dx0 = d.MapX(x), dx1 = d.MapX(x + width), dy0 = d.MapY(y), dy1 = d.MapY(y + height);
+  int sx0 = s.MapX(xSrc), sx1 = s.MapX(xSrc + srcWidth), sy0 = s.MapY(ySrc), sy1 = s.MapY(ySrc + srcHeight);
+  const bool flipX = (dx1 < dx0) != (sx1 < sx0);
+  const bool flipY = (dy1 < dy0) != (sy1 < sy0);
+  if (dx0 > dx1) std::swap(dx0, dx1);
+  if (dy0 > dy1) std::swap(dy0, dy1);
+  if (sx0 > sx1) std::swap(sx0, sx1);
+  if (sy0 > sy1) std::swap(sy0, sy1);
+  if (dx0 == dx1 || dy0 == dy1 || sx0 == sx1 || sy0 == sy1) return TRUE;
+  const QRect dst(dx0, dy0, dx1 - dx0, dy1 - dy0);
+  const QRect src(sx0, sy0, sx1 - sx0, sy1 - sy0);
+  QPainter& p = *d.painter;
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  if (flipX || flipY || &s == &d) {
+    QImage part = image->copy(src);
+    if (flipX || flipY) part = part.mirrored(flipX, flipY);
+    p.drawImage(dst, part);
+  } else if (dst.size() == src.size()) {
+    p.drawImage(dst.topLeft(), *image, src);
+  } else {
+    p.drawImage(dst, *image, src);
+  }
+  d.ResetRop();
+  return TRUE;
+}
