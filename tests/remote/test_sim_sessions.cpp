@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -221,7 +222,9 @@ TEST_F(SimSession, AnIndependentClient) {
   Child python(args, log);
   ASSERT_TRUE(python.Started());
   const int status = python.Wait(240000);
-  EXPECT_EQ(0, status) << ReadFile(log);
+  const std::string said = ReadFile(log);
+  EXPECT_EQ(0, status) << said;
+  std::printf("%s", said.c_str());  // the memory figure
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
 }
