@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "headsim/memory.h"
+#include "platform/win/clock.h"
 #include "platform/win/numeric.h"
 
 namespace headsim {
@@ -55,6 +56,7 @@ Head::Head(const Scenario& scenario) : scenario_(scenario) {
   i2c_[0x48][0] = 25;  // temperature, °C
   rng_ = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(scenario.seed) * 0xBF58476D1CE4E5B9ull);
   if (rng_ == 0) rng_ = 1;
+  clockStartMs_ = vqwin::MonotonicMs();
   SetScenario(scenario);
   ResetMemory();
   UpdateClipFactor();
@@ -160,11 +162,23 @@ std::array<uint16_t, 8> Head::PositionWords() {
   w[2] = NoisyWord(o.Radius(0, 1, x), scenario_.width_noise);
   w[3] = NoisyWord(o.Radius(1, 1, x), scenario_.width_noise);
   HeadSpec head = HeadFromScenario(scenario_);
-  double sigma = scenario_.position_noise_um * 1e-3;
+  // The beam at this moment: drifted by the head's clock, its tilt jittered per reading.
+  const Scenario& s = scenario_;
+  const double minutes =
+      (static_cast<double>(vqwin::MonotonicMs()) - static_cast<double>(clockStartMs_)) / 60000.0;
+  const double centroid[2] = {s.centroid_x_mm + s.centroid_drift_x_mm_per_min * minutes,
+                              s.centroid_y_mm + s.centroid_drift_y_mm_per_min * minutes};
+  double tilt[2] = {s.tilt_x_mrad + s.tilt_drift_x_mrad_per_min * minutes,
+                    s.tilt_y_mrad + s.tilt_drift_y_mrad_per_min * minutes};
+  if (s.tilt_noise_mrad > 0)
+    for (double& t : tilt) t += s.tilt_noise_mrad * Gauss();
+  double sigma = s.position_noise_um * 1e-3;
+  // The rear sensor is mounted facing the front one: it reads the beam mirrored.
   auto sensor = [&](int zero, int axis, int plane) {
-    double mm = o.Centre(axis, plane, x);
+    double mm = o.Centre(axis, plane, x, centroid[axis], tilt[axis]);
     if (sigma > 0) mm += sigma * Gauss();
-    return ClampWord(zero + mm / kWordMm, 0, 65535);
+    const double sign = plane == 1 ? -1.0 : 1.0;
+    return ClampWord(zero + sign * mm / kWordMm, 0, 65535);
   };
   w[4] = sensor(head.sensorZero[1], 1, 0);  // front Y
   w[5] = sensor(head.sensorZero[0], 0, 0);  // front X

@@ -113,7 +113,8 @@ class Head {
   bool dropped_ = false;
   uint32_t frame_ = 0;
   uint64_t rng_ = 1;
-  uint64_t generation_ = 0;  // changes whenever the optics or a profile setting change
+  uint64_t clockStartMs_ = 0;  // the head's clock starts with the head
+  uint64_t generation_ = 0;    // changes whenever the optics or a profile setting change
   ProfileCache cache_[2];
   std::vector<int32_t> noise_;
   double noiseSigma_ = 0;

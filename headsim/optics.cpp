@@ -134,8 +134,12 @@ double Optics::Radius(int axis, int plane, double lensCounts) const {
 }
 
 double Optics::Centre(int axis, int plane, double lensCounts) const {
+  return Centre(axis, plane, lensCounts, setup_.centroidMm[axis], setup_.tiltMrad[axis]);
+}
+
+double Optics::Centre(int, int plane, double lensCounts, double centroidMm, double tiltMrad) const {
   Abcd m = ToPlane(plane, lensCounts);
-  return m.a * setup_.centroidMm[axis] + m.b * setup_.tiltMrad[axis] * 1e-3;
+  return m.a * centroidMm + m.b * tiltMrad * 1e-3;
 }
 
 // Solves for the lens position at which the internal waist lies on each plane (the

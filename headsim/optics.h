@@ -88,6 +88,8 @@ class Optics {
   double Radius(int axis, int plane, double lensCounts) const;
   // Beam centre (mm) of an axis on a plane (ray transfer of the centroid and tilt).
   double Centre(int axis, int plane, double lensCounts) const;
+  // The same for a beam with another centre (mm) and tilt (mrad) at the reference plane.
+  double Centre(int axis, int plane, double lensCounts, double centroidMm, double tiltMrad) const;
   // The lens positions of a sweep step's plane-0 and plane-1 samples.
   double SweepLensCounts(int plane, int step) const;
 

@@ -85,6 +85,10 @@ Scenario PresetAccuracy(double m2, int segment) {
   return Round(name, w0, m, zo);
 }
 
+// The pointing formula takes the lens-to-rear-sensor distance from the internal waist
+// location of axis R, so the waist must lie on plane 1: the accuracy table's ideal beam.
+Scenario PresetPointing() { return Round("pointing", 0.1098, 1.0, 110.5917); }
+
 std::vector<std::string> PresetNames() {
   std::vector<std::string> names = {"round", "astigmatic"};
   for (int s : {26, 28, 30, 32, 34}) names.push_back(PresetFocusLimit(s).name);
@@ -92,6 +96,7 @@ std::vector<std::string> PresetNames() {
     names.push_back(n);
   for (int seg = 0; seg < 2; ++seg)
     for (double m2 : {1.0, 1.5, 3.0}) names.push_back(PresetAccuracy(m2, seg).name);
+  names.push_back("pointing");
   return names;
 }
 
@@ -104,6 +109,7 @@ bool FindPreset(const std::string& name, Scenario* scenario) {
   else if (name == "blank-memory") s = PresetBlankMemory();
   else if (name == "wrong-descriptor") s = PresetWrongDescriptor();
   else if (name == "line-drop") s = PresetLineDrop();
+  else if (name == "pointing") s = PresetPointing();
   else {
     bool found = false;
     for (int st : {26, 28, 30, 32, 34})

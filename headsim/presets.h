@@ -22,6 +22,9 @@ Scenario PresetLineDrop(int afterRequests = 60);  // "line-drop": the line drops
 // "accuracy-m2-<1.0|1.5|3.0>-segment<0|1>": round beams for the accuracy table; segment 1
 // puts the internal waist on plane 1.
 Scenario PresetAccuracy(double m2, int segment);
+// "pointing": a round beam whose internal waist lies on plane 1 (the rear position sensor)
+// with the lens at the waist, as the two-plane pointing formula takes it.
+Scenario PresetPointing();
 
 std::vector<std::string> PresetNames();
 bool FindPreset(const std::string& name, Scenario* scenario);

@@ -178,6 +178,10 @@ const std::vector<Key>& Keys() {
     k.push_back(Real("beam", "centroid_y_mm", &Scenario::centroid_y_mm));
     k.push_back(Real("beam", "tilt_x_mrad", &Scenario::tilt_x_mrad));
     k.push_back(Real("beam", "tilt_y_mrad", &Scenario::tilt_y_mrad));
+    k.push_back(Real("beam", "centroid_drift_x_mm_per_min", &Scenario::centroid_drift_x_mm_per_min));
+    k.push_back(Real("beam", "centroid_drift_y_mm_per_min", &Scenario::centroid_drift_y_mm_per_min));
+    k.push_back(Real("beam", "tilt_drift_x_mrad_per_min", &Scenario::tilt_drift_x_mrad_per_min));
+    k.push_back(Real("beam", "tilt_drift_y_mrad_per_min", &Scenario::tilt_drift_y_mrad_per_min));
     k.push_back(Real("beam", "azimuth_deg", &Scenario::azimuth_deg));
 
     k.push_back(Integer("head", "vendor_id", &Scenario::vendor_id, 0, 0xFFFF));
@@ -206,6 +210,7 @@ const std::vector<Key>& Keys() {
     k.push_back(Real("noise", "width", &Scenario::width_noise));
     k.push_back(Real("noise", "profile", &Scenario::profile_noise));
     k.push_back(Real("noise", "position_um", &Scenario::position_noise_um));
+    k.push_back(Real("noise", "tilt_mrad", &Scenario::tilt_noise_mrad));
     k.push_back(Real("noise", "power", &Scenario::power_noise));
 
     k.push_back(Integer("faults", "drop_after_requests", &Scenario::drop_after_requests, 0, 0x7FFFFFFF));
@@ -247,7 +252,8 @@ bool Plausible(const Scenario& s, std::string* error) {
     return fail("timing values must be positive");
   if (s.pinhole_um != 10 && s.pinhole_um != 50 && s.pinhole_um != 100 && s.pinhole_um != 500)
     return fail("pinhole_um must be 10, 50, 100 or 500");
-  if (s.width_noise < 0 || s.profile_noise < 0 || s.position_noise_um < 0 || s.power_noise < 0)
+  if (s.width_noise < 0 || s.profile_noise < 0 || s.position_noise_um < 0 || s.power_noise < 0 ||
+      s.tilt_noise_mrad < 0)
     return fail("noise values must not be negative");
   return true;
 }

@@ -33,6 +33,12 @@ struct Scenario {
   double centroid_y_mm = 0.0;
   double tilt_x_mrad = 0.0;  // beam direction
   double tilt_y_mrad = 0.0;
+  // Drift per minute of the head's clock (the process's monotonic clock, from the head's
+  // creation); only the position sensors see it.
+  double centroid_drift_x_mm_per_min = 0.0;
+  double centroid_drift_y_mm_per_min = 0.0;
+  double tilt_drift_x_mrad_per_min = 0.0;
+  double tilt_drift_y_mrad_per_min = 0.0;
   double azimuth_deg = 90.0;  // what the azimuth encoder reads
 
   // [Head]
@@ -65,6 +71,7 @@ struct Scenario {
   double width_noise = 0.0;        // relative sigma of every width sample
   double profile_noise = 0.0;      // counts sigma
   double position_noise_um = 0.0;  // sigma of the position sensors
+  double tilt_noise_mrad = 0.0;    // sigma of the tilt of each axis, drawn at every position reading
   double power_noise = 0.0;        // counts sigma
 
   // [Faults]

@@ -1,6 +1,8 @@
 // All resource ids that the program refers to. Each family lives in its own ids_*.h.
 #pragma once
 
+#include "resources/ids_commands.h"
 #include "resources/ids_draw.h"
+#include "resources/ids_frame.h"
 #include "resources/ids_strings.h"
 #include "resources/ids_ui.h"

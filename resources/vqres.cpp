@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "platform/win/resource.h"
+#include "resources/res_frame.h"
 #include "resources/vqres_table.h"
 
 namespace {
@@ -26,7 +27,7 @@ const void* FindItem(unsigned type, unsigned id, unsigned* size) {
       return kVQResItems[i].data;
     }
   }
-  return nullptr;
+  return FindFrameResource(type, id, size);
 }
 
 }  // namespace

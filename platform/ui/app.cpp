@@ -3,10 +3,13 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <algorithm>
 #include <mutex>
 
+#include "platform/ui/doctempl.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/private/gdi_qt.h"
@@ -21,6 +24,8 @@ IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
 ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 namespace {
@@ -62,6 +67,9 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+  for (CDocTemplate* t : m_templates) delete t;
+  m_templates.clear();
+  delete m_pRecentFileList;
   delete m_pPrinter;
   if (g_app == this) g_app = nullptr;
 }
@@ -73,7 +81,120 @@ int CWinApp::Run() {
   return ExitInstance();
 }
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() {
+  SaveStdProfileSettings();
+  return 0;
+}
+
+void CWinApp::WinHelp(DWORD_PTR, UINT) {}
+
+// ---- documents -----------------------------------------------------------------------------
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+  if (pTemplate && std::find(m_templates.begin(), m_templates.end(), pTemplate) == m_templates.end())
+    m_templates.push_back(pTemplate);
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
+  if (m_templates.empty() || !lpszFileName || !*lpszFileName) return nullptr;
+  return m_templates.front()->OpenDocumentFile(lpszFileName);
+}
+
+BOOL CWinApp::SaveAllModified() {
+  for (CDocTemplate* t : m_templates)
+    if (!t->SaveAllModified()) return FALSE;
+  return TRUE;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+  for (CDocTemplate* t : m_templates) t->CloseAllDocuments(bEndSession);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+  const std::vector<std::string> args = vqui::CommandLineArguments();
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    // "-x" is a flag; "/x" only when x is a flag the parser knows, since paths begin with "/"
+    // here.
+    const bool flag =
+        a.size() > 1 && (a[0] == '-' || (a[0] == '/' && CCommandLineInfo::IsKnownFlag(a.c_str() + 1)));
+    rCmdInfo.ParseParam(flag ? a.c_str() + 1 : a.c_str(), flag ? TRUE : FALSE, i + 1 == args.size());
+  }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+  switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr)) OnFileNew();
+      break;
+    case CCommandLineInfo::FileOpen:
+      if (!OpenDocumentFile(rCmdInfo.m_strFileName.c_str())) return FALSE;
+      break;
+    default: return TRUE;
+  }
+  return m_pMainWnd != nullptr;
+}
+
+void CWinApp::OnFileNew() {
+  if (!m_templates.empty()) m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen() {
+  std::string chosen;
+  vqui::ModalRequest request;
+  request.kind = vqui::ModalKind::FileDialog;
+  request.text = "open";
+  request.caption = m_appName;
+  const int answer = vqui::RunModal(request, [&](vqui::ModalRun& run) -> int {
+    QFileDialog dialog(vqui::OuterWidgetOf(m_pMainWnd));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    run.SetEnder([&dialog](int r) {
+      static_cast<QDialog&>(dialog).done(r == IDOK ? QDialog::Accepted : QDialog::Rejected);
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    chosen = vqgdi::FromQString(dialog.selectedFiles().front());
+    return IDOK;
+  });
+  if (answer == IDOK && !chosen.empty()) OpenDocumentFile(chosen.c_str());
+}
+
+// ---- the recent-file list ------------------------------------------------------------------
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+  delete m_pRecentFileList;
+  m_pRecentFileList = nullptr;
+  if (nMaxMRU == 0) return;
+  const int size = static_cast<int>(std::min<UINT>(nMaxMRU, ID_FILE_MRU_FILE16 - ID_FILE_MRU_FILE1 + 1));
+  m_pRecentFileList = new CRecentFileList(0, "Recent File List", "File%d", size);
+  m_pRecentFileList->ReadList();
+}
+
+void CWinApp::SaveStdProfileSettings() {
+  if (m_pRecentFileList) m_pRecentFileList->WriteList();
+}
+
+void CWinApp::AddToRecentFileList(LPCSTR lpszPathName) {
+  if (m_pRecentFileList && lpszPathName) m_pRecentFileList->Add(lpszPathName);
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
+  if (!m_pRecentFileList) {
+    pCmdUI->Enable(FALSE);
+    return;
+  }
+  m_pRecentFileList->UpdateMenu(pCmdUI);
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT nID) {
+  if (!m_pRecentFileList) return FALSE;
+  const int index = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+  if (index < 0 || index >= m_pRecentFileList->GetSize()) return FALSE;
+  const std::string path = (*m_pRecentFileList)[index];
+  if (path.empty()) return FALSE;
+  if (!OpenDocumentFile(path.c_str())) m_pRecentFileList->Remove(index);
+  return TRUE;
+}
 
 BOOL CWinApp::OnIdle(LONG lCount) {
   if (lCount <= 0) {
@@ -143,6 +264,7 @@ LPCSTR AfxGetAppName() {
 
 int AfxWinMain(int argc, char** argv) {
   static int s_argc = argc;
+  vqui::SetCommandLine(argc, argv);
   vqui::EnsureApplication(s_argc, argv);
   CWinApp* app = AfxGetApp();
   if (!app) return 1;

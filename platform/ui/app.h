@@ -6,11 +6,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/winmsg.h"
 
 class CWnd;
+class CCmdUI;
+class CDocument;
+class CDocTemplate;
+class CRecentFileList;
+class CCommandLineInfo;
 class QPrinter;
 
 class CWinApp : public CCmdTarget {
@@ -41,6 +47,49 @@ class CWinApp : public CCmdTarget {
   virtual void DoWaitCursor(int nCode);
   virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
 
+  // ---- documents
+  // The application owns the templates it is given.
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  const std::vector<CDocTemplate*>& GetDocTemplates() const { return m_templates; }
+  // The file opened by the first template; null when it cannot be opened.
+  virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  // Every template's documents asked (SaveModified), then closed.
+  virtual BOOL SaveAllModified();
+  virtual void CloseAllDocuments(BOOL bEndSession);
+  // The program's arguments (argv[1..]) into the command-line information.
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+  // FileNew: ID_FILE_NEW through the command routing (OnFileNew when nobody takes it);
+  // FileOpen: OpenDocumentFile. Answers whether there is a main window afterwards.
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+  // ID_FILE_NEW: a new document of the first template.
+  void OnFileNew();
+  // ID_FILE_OPEN: the file chosen in the open dialog.
+  void OnFileOpen();
+
+  // ---- the profile: the application's settings in the user's configuration folder
+  // (profile.h). SetRegistryKey names the place, as the registry key does on Windows.
+  void SetRegistryKey(LPCSTR lpszRegistryKey);
+  LPCSTR m_pszRegistryKey = nullptr;
+  LPCSTR m_pszProfileName = nullptr;
+  std::string GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+  BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+  UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+  BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+
+  // ---- the recent-file list (doctempl.h), nMaxMRU entries
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  void SaveStdProfileSettings();
+  virtual void AddToRecentFileList(LPCSTR lpszPathName);
+  CRecentFileList* GetRecentFileList() const { return m_pRecentFileList; }
+  // ID_FILE_MRU_FILE1: the list in the menu.
+  void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+  // ID_FILE_MRU_FILE1..16: opens the entry; an entry that does not open leaves the list.
+  BOOL OnOpenRecentFile(UINT nID);
+
+  // ---- help: the program's help for the data (a context, or a command or resource id
+  // with HID_BASE_COMMAND / HID_BASE_RESOURCE added). The default does nothing.
+  virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = 0x0001);
+
   // ID_APP_EXIT: closes the main window.
   void OnAppExit();
   // ID_FILE_PRINT_SETUP: the printer set-up, kept for later print jobs.
@@ -50,9 +99,15 @@ class CWinApp : public CCmdTarget {
 
   DECLARE_MESSAGE_MAP()
 
+ protected:
+  CRecentFileList* m_pRecentFileList = nullptr;
+
  private:
   std::string m_appName;
   std::string m_exeName;
+  std::string m_registryKey;
+  std::string m_profileName;
+  std::vector<CDocTemplate*> m_templates;
   QPrinter* m_pPrinter = nullptr;
 };
 
@@ -80,6 +135,17 @@ class CWaitCursor {
 };
 
 namespace vqui {
+// The program's arguments as AfxWinMain received them (ParseCommandLine).
+void SetCommandLine(int argc, char** argv);
+std::vector<std::string> CommandLineArguments();
+// The user's configuration folder of the program ($XDG_CONFIG_HOME/VantriqPC/, else
+// ~/.config/VantriqPC/), ending with "/"; where the profile file lies. Tests move it (an
+// empty text restores it).
+std::string UserConfigFolder();
+void SetUserConfigFolderForTesting(const std::string& folder);
+// The file that holds the application's profile.
+std::string ProfileFilePath(const CWinApp& app);
+
 // Resource strings by id, for AfxMessageBox and the status bar's panes: those of the
 // loaded resource library, or of a resolver that tests install (answers the previous one).
 using StringResolver = std::function<bool(UINT id, std::string& text)>;

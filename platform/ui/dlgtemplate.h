@@ -13,11 +13,9 @@
 
 #include "platform/ui/dlgres.h"
 #include "platform/ui/wnd.h"
+#include "platform/win/resource.h"  // MAKEINTRESOURCE
 
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
-
-inline LPCSTR MAKEINTRESOURCE(UINT id) { return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id)); }
-inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
 
 // A modeless dialog of the template: the window with its controls, then WM_INITDIALOG.
 // The procedure sees every message first; FALSE lets the default handling run. Answers

@@ -1,14 +1,13 @@
 #include "platform/ui/frame.h"
 
-#include <QToolButton>
 #include <algorithm>
 
 #include "platform/ui/app.h"
-#include "platform/ui/gdi.h"
+#include "platform/ui/doctempl.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/private/uiqt.h"
 #include "platform/ui/view.h"
-#include "platform/ui/wnddc.h"
+#include "platform/win/resource.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -19,6 +18,10 @@ ON_WM_SIZE()
 ON_WM_SETFOCUS()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(0, 0, 800, 600);
@@ -44,52 +47,9 @@ class CMenuCmdUI : public CCmdUI {
   }
 };
 
-// Updates a toolbar button.
-class CToolCmdUI : public CCmdUI {
- public:
-  CToolCmdUI() : CCmdUI(Source::ToolBar) {}
-  CToolBar* bar = nullptr;
-  void Enable(BOOL bOn) override {
-    m_bEnableChanged = TRUE;
-    const int i = static_cast<int>(m_nIndex);
-    UINT style = bar->GetButtonStyle(i) & ~TBBS_DISABLED;
-    if (!bOn) style |= TBBS_DISABLED;
-    bar->SetButtonStyle(i, style);
-  }
-  void SetCheck(int nCheck) override {
-    const int i = static_cast<int>(m_nIndex);
-    UINT style = bar->GetButtonStyle(i) & ~(TBBS_CHECKED | TBBS_INDETERMINATE);
-    if (nCheck == 1) style |= TBBS_CHECKED;
-    if (nCheck == 2) style |= TBBS_INDETERMINATE;
-    bar->SetButtonStyle(i, style | TBBS_CHECKBOX);
-  }
-  void SetText(LPCSTR) override {}
-};
-
-// Updates a status pane: Enable shows or hides its text, SetCheck pops it out.
-class CStatusCmdUI : public CCmdUI {
- public:
-  CStatusCmdUI() : CCmdUI(Source::StatusBar) {}
-  CStatusBar* bar = nullptr;
-  void Enable(BOOL bOn) override {
-    m_bEnableChanged = TRUE;
-    const int i = static_cast<int>(m_nIndex);
-    UINT style = bar->GetPaneStyle(i) & ~SBPS_DISABLED;
-    if (!bOn) style |= SBPS_DISABLED;
-    bar->SetPaneStyle(i, style);
-  }
-  void SetCheck(int nCheck) override {
-    const int i = static_cast<int>(m_nIndex);
-    UINT style = bar->GetPaneStyle(i) & ~SBPS_POPOUT;
-    if (nCheck) style |= SBPS_POPOUT;
-    bar->SetPaneStyle(i, style);
-  }
-  void SetText(LPCSTR text) override { bar->SetPaneText(static_cast<int>(m_nIndex), text); }
-};
-
 }  // namespace
 
-// ---- CFrameWnd ---------------------------------------------------------------------------
+// ---- creation ----------------------------------------------------------------------------
 
 CFrameWnd::CFrameWnd() = default;
 
@@ -105,6 +65,7 @@ void CFrameWnd::PostNcDestroy() {
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, LPCSTR, DWORD dwExStyle, CCreateContext* pContext) {
+  m_strTitle = lpszWindowName ? lpszWindowName : "";
   return CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~WS_CHILD, rect.left, rect.top,
                         rect.right - rect.left, rect.bottom - rect.top,
                         pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr, pContext);
@@ -117,18 +78,28 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     delete menu;
     menu = nullptr;
   }
-  if (!Create(nullptr, AfxGetAppName(), dwDefaultStyle & ~FWS_ADDTOTITLE, rectDefault, pParentWnd, nullptr, 0,
-              pContext)) {
+  if (!Create(nullptr, AfxGetAppName(), dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext)) {
     delete menu;
     return FALSE;
   }
+  if (HICON icon = ::LoadIcon(nullptr, MAKEINTRESOURCE(nIDResource))) {
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
+  }
+  LoadAccelTable(nIDResource);
   if (menu) {
     delete m_pFrameMenu;
     m_pFrameMenu = menu;
     SetMenu(menu);
-    RecalcLayout();
   }
+  RecalcLayout();
   return TRUE;
+}
+
+BOOL CFrameWnd::LoadAccelTable(UINT nIDResource) {
+  if (m_hAccelTable) return FALSE;
+  m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(nIDResource));
+  return m_hAccelTable != nullptr;
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
@@ -159,6 +130,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
   return view;
 }
 
+// ---- views and documents -----------------------------------------------------------------
+
 void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
   CView* old = m_pViewActive;
   if (pViewNew == old) return;
@@ -170,13 +143,32 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
 
 CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
 
-void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
+void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
+  // A frame without an active view makes its first pane view active.
+  if (!m_pViewActive)
+    if (auto* view = DYNAMIC_DOWNCAST(CView, GetDlgItem(AFX_IDW_PANE_FIRST))) SetActiveView(view, FALSE);
   SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-  if (m_hWnd && bMakeVisible) {
-    ShowWindow(SW_SHOW);
-    UpdateWindow();
-  }
+  if (pDoc || GetActiveDocument()) OnUpdateFrameTitle(TRUE);
+  if (m_hWnd && bMakeVisible) ActivateFrame();
 }
+
+void CFrameWnd::ActivateFrame(int nCmdShow) {
+  if (!m_hWnd) return;
+  if (nCmdShow == -1) nCmdShow = IsWindowVisible() ? SW_SHOW : SW_SHOWNORMAL;
+  ShowWindow(nCmdShow);
+  UpdateWindow();
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  if (!m_hWnd) return;
+  const std::string app = m_strTitle.empty() ? std::string(AfxGetAppName()) : m_strTitle;
+  CDocument* doc = GetActiveDocument();
+  if (bAddToTitle && (GetStyle() & FWS_ADDTOTITLE) && doc && !doc->GetTitle().empty())
+    SetWindowText((doc->GetTitle() + " - " + app).c_str());
+  else SetWindowText(app.c_str());
+}
+
+// ---- layout ------------------------------------------------------------------------------
 
 void CFrameWnd::RecalcLayout(BOOL) {
   if (!m_hWnd) return;
@@ -202,7 +194,8 @@ void CFrameWnd::RecalcLayout(BOOL) {
   }
   // The pane is looked up by its id now: panes can trade ids.
   if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST)) {
-    client.NormalizeRect();
+    if (client.right < client.left) client.right = client.left;
+    if (client.bottom < client.top) client.bottom = client.top;
     pane->MoveWindow(&client);
   }
 }
@@ -223,6 +216,14 @@ CControlBar* CFrameWnd::GetControlBar(UINT nID) {
   return nullptr;
 }
 
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL) {
+  if (!pBar || !pBar->m_hWnd) return;
+  pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+  RecalcLayout();
+}
+
+// ---- the message pane --------------------------------------------------------------------
+
 void CFrameWnd::GetMessageString(UINT nID, std::string& rMessage) const {
   rMessage = vqui::LoadResourceString(nID);
   const size_t nl = rMessage.find('\n');
@@ -239,6 +240,8 @@ void CFrameWnd::SetMessageText(UINT nID) {
   SetMessageText(text.c_str());
 }
 
+// ---- commands ----------------------------------------------------------------------------
+
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   // The active view first (it passes the command on to its document) ...
   if (CView* view = m_pViewActive)
@@ -253,16 +256,77 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) { return CWnd::OnCommand(wParam, lParam); }
 
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg && m_hAccelTable && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN))
+    if (::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg)) return TRUE;
+  return CWnd::PreTranslateMessage(pMsg);
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {
+  const int key = pCmdUI->m_nID == ID_INDICATOR_CAPS  ? VK_CAPITAL
+                  : pCmdUI->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK
+                                                      : VK_SCROLL;
+  pCmdUI->Enable((::GetKeyState(key) & 1) != 0);
+}
+
+// ---- help --------------------------------------------------------------------------------
+
+LRESULT CFrameWnd::OnCommandHelp(WPARAM, LPARAM lParam) {
+  if (lParam == 0) return FALSE;  // no topic of its own: the application's default
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(static_cast<DWORD_PTR>(lParam), HELP_CONTEXT);
+  return TRUE;
+}
+
+void CFrameWnd::OnHelp() {
+  // The focus window and its parents first; the first that answers TRUE has given help.
+  HWND self = m_hWnd;
+  bool askedFrame = false;
+  CWnd* focus = CWnd::GetFocus();
+  if (focus && focus != this && !IsChild(focus)) focus = nullptr;  // another window's focus
+  for (CWnd* w = focus; w; w = w->GetParent()) {
+    HWND h = w->m_hWnd;
+    if (w->SendMessage(WM_COMMANDHELP, 0, 0)) return;
+    if (!CWnd::FromHandle(self)) return;
+    if (h == self) {
+      askedFrame = true;
+      break;
+    }
+    if (!CWnd::FromHandle(h)) break;
+  }
+  if (!askedFrame && SendMessage(WM_COMMANDHELP, 0, 0)) return;
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_CONTENTS);
+}
+
+void CFrameWnd::OnHelpFinder() {
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_FINDER);
+}
+
+void CFrameWnd::OnHelpIndex() {
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_INDEX);
+}
+
+void CFrameWnd::OnContextHelp() {
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(0, HELP_CONTENTS);
+}
+
+// ---- window messages ---------------------------------------------------------------------
+
 void CFrameWnd::OnClose() {
   if (m_bPreviewMode) {
     m_bPreviewMode = FALSE;  // the preview ends first; the frame stays
     return;
   }
+  HWND self = m_hWnd;
   CWinApp* app = AfxGetApp();
-  if (CDocument* doc = GetActiveDocument())
-    if (!doc->SaveModified()) return;
+  CDocument* doc = GetActiveDocument();
+  if (doc && !doc->SaveModified()) return;
+  if (!CWnd::FromHandle(self)) return;
   if (app && app->m_pMainWnd == this) {
-    // The main window: the application ends when it is gone (WM_QUIT).
+    // The main window: the other documents are asked too, then every document is closed
+    // (which destroys its frames, this one among them).
+    if (!doc && !app->SaveAllModified()) return;
+    app->CloseAllDocuments(FALSE);
+    if (!CWnd::FromHandle(self)) return;
   }
   DestroyWindow();
 }
@@ -280,10 +344,11 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu) {
   CMenuCmdUI state;
   state.m_pMenu = pPopupMenu;
   state.m_nIndexMax = static_cast<UINT>(std::max(0, pPopupMenu->GetMenuItemCount()));
-  for (UINT i = 0; i < state.m_nIndexMax; ++i) {
-    const UINT id = pPopupMenu->GetMenuItemID(static_cast<int>(i));
+  // A handler may add or remove items (the recent-file list does): it moves m_nIndex and
+  // m_nIndexMax with them.
+  for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+    const UINT id = pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex));
     if (id == 0 || id == static_cast<UINT>(-1)) continue;  // separators and pop-ups
-    state.m_nIndex = i;
     state.m_nID = id;
     state.m_pSubMenu = nullptr;
     state.DoUpdate(this, m_bAutoMenuEnable && id < 0xF000);
@@ -291,389 +356,3 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu) {
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) { return 0; }
-
-// ---- CControlBar -------------------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(CControlBar, CWnd)
-
-BEGIN_MESSAGE_MAP(CControlBar, CWnd)
-ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
-ON_WM_DESTROY()
-END_MESSAGE_MAP()
-
-CControlBar::CControlBar() = default;
-
-CControlBar::~CControlBar() {
-  if (m_pDockSite) m_pDockSite->RemoveControlBar(this);
-  m_pDockSite = nullptr;
-}
-
-BOOL CControlBar::CreateBar(CWnd* pParentWnd, DWORD dwStyle, UINT nID, int height) {
-  m_dwStyle = dwStyle & (CBRS_ALIGN_ANY | CBRS_BORDER_LEFT | CBRS_BORDER_TOP | CBRS_BORDER_RIGHT |
-                         CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
-  m_nHeight = height;
-  const DWORD wndStyle = (dwStyle & (WS_VISIBLE | WS_DISABLED)) | WS_CHILD;
-  if (!CWnd::Create(nullptr, nullptr, wndStyle, CRect(0, 0, 0, height), pParentWnd, nID)) return FALSE;
-  if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, pParentWnd)) {
-    m_pDockSite = frame;
-    frame->AddControlBar(this);
-  }
-  return TRUE;
-}
-
-void CControlBar::OnDestroy() {
-  if (m_pDockSite) m_pDockSite->RemoveControlBar(this);
-  m_pDockSite = nullptr;
-  CWnd::OnDestroy();
-}
-
-CSize CControlBar::CalcFixedLayout(BOOL, BOOL bHorz) {
-  return bHorz ? CSize(32767, m_nHeight) : CSize(m_nHeight, 32767);
-}
-
-int CControlBar::GetCount() const { return m_nCount; }
-
-LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
-  if (!(GetStyle() & WS_VISIBLE)) return 0;
-  CWnd* target = GetOwner();
-  if (!target || !target->IsKindOf(RUNTIME_CLASS(CFrameWnd))) target = GetParentFrame();
-  if (target) OnUpdateCmdUI(target, static_cast<BOOL>(wParam));
-  return 0;
-}
-
-// ---- CToolBar ----------------------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
-
-struct CToolBar::Button {
-  UINT id = 0;
-  UINT style = 0;
-  std::string text;
-  QToolButton* widget = nullptr;
-};
-
-CToolBar::CToolBar() : m_pButtons(new std::vector<Button>) {}
-
-CToolBar::~CToolBar() {
-  if (m_hWnd) DestroyWindow();
-  delete m_pButtons;
-}
-
-BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
-  if (!CreateBar(pParentWnd, dwStyle, nID, 28)) return FALSE;
-  SetBackgroundColor(GetSysColor(COLOR_BTNFACE));
-  return TRUE;
-}
-
-BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID) {
-  return Create(pParentWnd, dwStyle, nID);
-}
-
-BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
-  for (Button& b : *m_pButtons) delete b.widget;
-  m_pButtons->clear();
-  for (int i = 0; i < nIDCount; ++i) {
-    Button b;
-    b.id = lpIDArray ? lpIDArray[i] : 0;
-    b.style = (lpIDArray && b.id == ID_SEPARATOR) ? TBBS_SEPARATOR : TBBS_BUTTON;
-    m_pButtons->push_back(b);
-  }
-  m_nCount = nIDCount;
-  Rebuild();
-  return TRUE;
-}
-
-void CToolBar::Rebuild() {
-  QWidget* client = GetClientWidget();
-  if (!client) return;
-  int x = 4;
-  for (Button& b : *m_pButtons) {
-    if (b.style & TBBS_SEPARATOR) {
-      delete b.widget;
-      b.widget = nullptr;
-      x += 8;
-      continue;
-    }
-    if (!b.widget) {
-      b.widget = new QToolButton(client);
-      const UINT id = b.id;
-      HWND self = m_hWnd;
-      QObject::connect(b.widget, &QToolButton::clicked, b.widget, [self, id] {
-        CWnd* bar = CWnd::FromHandle(self);
-        CWnd* owner = bar ? bar->GetOwner() : nullptr;
-        if (owner)
-          owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                             reinterpret_cast<LPARAM>(self));
-      });
-    }
-    b.widget->setGeometry(x, 2, 24, 24);
-    b.widget->setText(vqgdi::ToQString(b.text));
-    b.widget->setEnabled(!(b.style & TBBS_DISABLED));
-    b.widget->setCheckable((b.style & TBBS_CHECKBOX) != 0);
-    b.widget->setChecked((b.style & TBBS_CHECKED) != 0);
-    b.widget->show();
-    x += 24;
-  }
-}
-
-UINT CToolBar::GetItemID(int nIndex) const {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pButtons->size()) return ID_SEPARATOR;
-  return (*m_pButtons)[static_cast<size_t>(nIndex)].id;
-}
-
-int CToolBar::CommandToIndex(UINT nIDFind) const {
-  for (size_t i = 0; i < m_pButtons->size(); ++i)
-    if ((*m_pButtons)[i].id == nIDFind) return static_cast<int>(i);
-  return -1;
-}
-
-UINT CToolBar::GetButtonStyle(int nIndex) const {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pButtons->size()) return 0;
-  return (*m_pButtons)[static_cast<size_t>(nIndex)].style;
-}
-
-void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pButtons->size()) return;
-  Button& b = (*m_pButtons)[static_cast<size_t>(nIndex)];
-  if (b.style == nStyle) return;
-  b.style = nStyle;
-  Rebuild();
-}
-
-void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const {
-  if (!lpRect) return;
-  SetRectEmpty(lpRect);
-  int x = 4;
-  for (size_t i = 0; i < m_pButtons->size(); ++i) {
-    const int w = ((*m_pButtons)[i].style & TBBS_SEPARATOR) ? 8 : 24;
-    if (static_cast<int>(i) == nIndex) {
-      SetRect(lpRect, x, 2, x + w, 26);
-      return;
-    }
-    x += w;
-  }
-}
-
-BOOL CToolBar::SetButtonText(int nIndex, LPCSTR lpszText) {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pButtons->size()) return FALSE;
-  (*m_pButtons)[static_cast<size_t>(nIndex)].text = lpszText ? lpszText : "";
-  Rebuild();
-  return TRUE;
-}
-
-void CToolBar::OnUpdateCmdUI(CWnd* pTarget, BOOL bDisableIfNoHandler) {
-  CToolCmdUI state;
-  state.bar = this;
-  state.m_pOther = this;
-  state.m_nIndexMax = static_cast<UINT>(m_pButtons->size());
-  for (UINT i = 0; i < state.m_nIndexMax; ++i) {
-    const Button& b = (*m_pButtons)[i];
-    if (b.style & TBBS_SEPARATOR) continue;
-    state.m_nIndex = i;
-    state.m_nID = b.id;
-    state.DoUpdate(pTarget, bDisableIfNoHandler);
-  }
-}
-
-// ---- CStatusBar --------------------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
-
-BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
-ON_WM_PAINT()
-ON_WM_LBUTTONDBLCLK()
-END_MESSAGE_MAP()
-
-struct CStatusBar::Pane {
-  UINT id = 0;
-  UINT style = SBPS_NORMAL;
-  int width = 0;
-  std::string text;
-};
-
-CStatusBar::CStatusBar() : m_pPanes(new std::vector<Pane>) {}
-
-CStatusBar::~CStatusBar() {
-  if (m_hWnd) DestroyWindow();
-  delete m_pPanes;
-}
-
-BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
-  if (!CreateBar(pParentWnd, dwStyle, nID, 22)) return FALSE;
-  SetBackgroundColor(GetSysColor(COLOR_BTNFACE));
-  return TRUE;
-}
-
-BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
-  m_pPanes->clear();
-  CClientDC dc(this);
-  CFont* font = GetFont();
-  CFont* old = font ? dc.SelectObject(font) : nullptr;
-  for (int i = 0; i < nIDCount; ++i) {
-    Pane p;
-    p.id = lpIDArray ? lpIDArray[i] : 0;
-    if (p.id != ID_SEPARATOR) {
-      p.text = vqui::LoadResourceString(p.id);
-      const size_t nl = p.text.find('\n');
-      if (nl != std::string::npos) p.text.resize(nl);
-      p.width = std::max(8, static_cast<int>(dc.GetTextExtent(p.text).cx));
-    }
-    if (i == 0) p.style |= SBPS_STRETCH | SBPS_NOBORDERS;
-    m_pPanes->push_back(p);
-  }
-  if (old) dc.SelectObject(old);
-  m_nCount = nIDCount;
-  Invalidate();
-  return TRUE;
-}
-
-UINT CStatusBar::GetItemID(int nIndex) const {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pPanes->size()) return ID_SEPARATOR;
-  return (*m_pPanes)[static_cast<size_t>(nIndex)].id;
-}
-
-int CStatusBar::CommandToIndex(UINT nIDFind) const {
-  for (size_t i = 0; i < m_pPanes->size(); ++i)
-    if ((*m_pPanes)[i].id == nIDFind) return static_cast<int>(i);
-  return -1;
-}
-
-void CStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const {
-  if (!lpRect) return;
-  SetRectEmpty(lpRect);
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pPanes->size()) return;
-  CRect client;
-  GetClientRect(&client);
-  // Panes right of the stretching one keep their widths from the right edge.
-  const int gap = 2, pad = 6;
-  int fixed = 0;
-  for (const Pane& p : *m_pPanes)
-    if (!(p.style & SBPS_STRETCH)) fixed += p.width + pad + gap;
-  int x = 0;
-  for (size_t i = 0; i < m_pPanes->size(); ++i) {
-    const Pane& p = (*m_pPanes)[i];
-    int w = (p.style & SBPS_STRETCH) ? std::max(0, client.Width() - fixed - gap) : p.width + pad;
-    if (static_cast<int>(i) == nIndex) {
-      SetRect(lpRect, x, 2, x + w, std::max(2, client.Height() - 1));
-      return;
-    }
-    x += w + gap;
-  }
-}
-
-BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate) {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pPanes->size()) return FALSE;
-  Pane& p = (*m_pPanes)[static_cast<size_t>(nIndex)];
-  const std::string text = lpszNewText ? lpszNewText : "";
-  if (p.text == text) return TRUE;
-  p.text = text;
-  CRect r;
-  GetItemRect(nIndex, &r);
-  InvalidateRect(&r, TRUE);
-  if (bUpdate) UpdateWindow();
-  return TRUE;
-}
-
-std::string CStatusBar::GetPaneText(int nIndex) const {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pPanes->size()) return std::string();
-  return (*m_pPanes)[static_cast<size_t>(nIndex)].text;
-}
-
-void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pPanes->size()) {
-    nID = 0;
-    nStyle = 0;
-    cxWidth = 0;
-    return;
-  }
-  const Pane& p = (*m_pPanes)[static_cast<size_t>(nIndex)];
-  nID = p.id;
-  nStyle = p.style;
-  cxWidth = p.width;
-}
-
-void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth) {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pPanes->size()) return;
-  Pane& p = (*m_pPanes)[static_cast<size_t>(nIndex)];
-  p.id = nID;
-  p.style = nStyle;
-  p.width = cxWidth;
-  Invalidate();
-}
-
-UINT CStatusBar::GetPaneStyle(int nIndex) const {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pPanes->size()) return 0;
-  return (*m_pPanes)[static_cast<size_t>(nIndex)].style;
-}
-
-void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle) {
-  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pPanes->size()) return;
-  Pane& p = (*m_pPanes)[static_cast<size_t>(nIndex)];
-  if (p.style == nStyle) return;
-  p.style = nStyle;
-  CRect r;
-  GetItemRect(nIndex, &r);
-  InvalidateRect(&r, TRUE);
-}
-
-void CStatusBar::OnUpdateCmdUI(CWnd* pTarget, BOOL) {
-  CStatusCmdUI state;
-  state.bar = this;
-  state.m_pOther = this;
-  state.m_nIndexMax = static_cast<UINT>(m_pPanes->size());
-  for (UINT i = 0; i < state.m_nIndexMax; ++i) {
-    state.m_nIndex = i;
-    state.m_nID = (*m_pPanes)[i].id;
-    // Panes are not disabled for want of a handler: the indicators keep their text.
-    state.DoUpdate(pTarget, FALSE);
-  }
-}
-
-void CStatusBar::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
-  CFont* font = GetFont();
-  CFont* old = font ? dc.SelectObject(font) : nullptr;
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
-  for (size_t i = 0; i < m_pPanes->size(); ++i) {
-    const Pane& p = (*m_pPanes)[i];
-    CRect r;
-    GetItemRect(static_cast<int>(i), &r);
-    if (!(p.style & SBPS_NOBORDERS)) {
-      if (p.style & SBPS_POPOUT)
-        dc.Draw3dRect(&r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-      else dc.Draw3dRect(&r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-    }
-    if (p.style & SBPS_DISABLED) continue;
-    CRect text = r;
-    text.DeflateRect(3, 1);
-    dc.DrawText(p.text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  }
-  if (old) dc.SelectObject(old);
-}
-
-int CStatusBar::HitTest(CPoint point) const {
-  for (size_t i = 0; i < m_pPanes->size(); ++i) {
-    CRect r;
-    GetItemRect(static_cast<int>(i), &r);
-    if (point.x >= r.left && point.x < r.right) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void CStatusBar::OnLButtonDblClk(UINT, CPoint point) {
-  const int index = HitTest(point);
-  if (index < 0) return;
-  CWnd* parent = GetParent();
-  if (!parent) return;
-  NMMOUSE nm{};
-  nm.hdr.hwndFrom = m_hWnd;
-  nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-  nm.hdr.code = NM_DBLCLK;
-  nm.dwItemSpec = static_cast<uintptr_t>(index);
-  nm.pt = point;
-  parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-}

@@ -1,69 +1,39 @@
-// The frame window and its control bars (as far as command routing and the update of
-// toolbar buttons and status panes go).
+// The frame window: a top-level window with a menu, an icon, accelerators, control bars
+// (bars.h) and a pane (the child with the id AFX_IDW_PANE_FIRST, a view or a splitter)
+// that fills what the bars leave.
 //
 // Command routing of the frame: the active view (and its document), then the frame's
 // own map, then the application's OnCmdMsg. At idle time every visible control bar runs
 // the update handlers of its buttons or panes against the frame; when a pop-up menu of
 // the frame opens, its items are updated the same way (an item without any handler is
-// disabled while m_bAutoMenuEnable is on).
+// disabled while m_bAutoMenuEnable is on). Keys that match the frame's accelerator table
+// become commands before any window sees them.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/ui/bars.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/wnd.h"
 
 class CView;
 class CDocument;
-class CControlBar;
+class CDocTemplate;
 struct CCreateContext;
 
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 constexpr DWORD FWS_PREFIXTITLE = 0x00004000;
 constexpr DWORD FWS_SNAPTOBARS = 0x00002000;
 
-// Control-bar styles
-constexpr DWORD CBRS_ALIGN_LEFT = 0x1000;
-constexpr DWORD CBRS_ALIGN_TOP = 0x2000;
-constexpr DWORD CBRS_ALIGN_RIGHT = 0x4000;
-constexpr DWORD CBRS_ALIGN_BOTTOM = 0x8000;
-constexpr DWORD CBRS_ALIGN_ANY = 0xF000;
-constexpr DWORD CBRS_BORDER_LEFT = 0x0100;
-constexpr DWORD CBRS_BORDER_TOP = 0x0200;
-constexpr DWORD CBRS_BORDER_RIGHT = 0x0400;
-constexpr DWORD CBRS_BORDER_BOTTOM = 0x0800;
-constexpr DWORD CBRS_TOOLTIPS = 0x0010;
-constexpr DWORD CBRS_FLYBY = 0x0020;
-constexpr DWORD CBRS_GRIPPER = 0x00400000;
-constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0040;
-constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
-constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP;
-constexpr UINT ID_SEPARATOR = 0;
-
-// Toolbar button styles (state bits)
-constexpr UINT TBBS_BUTTON = 0x0000;
-constexpr UINT TBBS_SEPARATOR = 0x0001;
-constexpr UINT TBBS_CHECKBOX = 0x0002;
-constexpr UINT TBBS_CHECKED = 0x0100;
-constexpr UINT TBBS_INDETERMINATE = 0x0200;
-constexpr UINT TBBS_DISABLED = 0x0400;
-constexpr UINT TBBS_PRESSED = 0x0800;
-
-// Status-bar pane styles
-constexpr UINT SBPS_NORMAL = 0x0000;
-constexpr UINT SBPS_NOBORDERS = 0x0100;
-constexpr UINT SBPS_POPOUT = 0x0200;
-constexpr UINT SBPS_DISABLED = 0x0400;  // the pane shows no text
-constexpr UINT SBPS_STRETCH = 0x0800;   // the pane takes the width that is left
-
-// WM_NOTIFY of a mouse click on a bar item (NM_CLICK, NM_DBLCLK): dwItemSpec is the index.
-struct NMMOUSE {
-  NMHDR hdr;
-  uintptr_t dwItemSpec;
-  uintptr_t dwItemData;
-  POINT pt;
-  LPARAM dwHitInfo;
-};
+// WinHelp commands (CWinApp::WinHelp).
+constexpr UINT HELP_CONTEXT = 0x0001;
+constexpr UINT HELP_QUIT = 0x0002;
+constexpr UINT HELP_INDEX = 0x0003;
+constexpr UINT HELP_CONTENTS = 0x0003;
+constexpr UINT HELP_FINDER = 0x000B;
+constexpr DWORD HID_BASE_COMMAND = 0x00010000;
+constexpr DWORD HID_BASE_RESOURCE = 0x00020000;
 
 class CFrameWnd : public CWnd {
   DECLARE_DYNCREATE(CFrameWnd)
@@ -78,19 +48,27 @@ class CFrameWnd : public CWnd {
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
               const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
               DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
-  // Creates the frame titled with the application's name; the menu of the resource id
-  // comes from the menu loader when it has one.
+  // Creates the frame titled with the application's name, with the menu, the accelerators
+  // and the icon of the resource id (those that the resource library has).
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                          CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+  BOOL LoadAccelTable(UINT nIDResource);
   virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
   CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
 
   CView* GetActiveView() const { return m_pViewActive; }
   // The old view gets OnActivateView(FALSE, ...); the new one is told too when bNotify.
+  // The focus does not move.
   void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
   virtual CDocument* GetActiveDocument();
+  CFrameWnd* GetActiveFrame() { return this; }
   // Sends WM_INITIALUPDATE to every descendant (hidden ones included) and shows the frame.
   void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+  void ActivateFrame(int nCmdShow = -1);
+  // The title: the application's name, with FWS_ADDTOTITLE "document - application".
+  virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  const std::string& GetTitle() const { return m_strTitle; }
+  void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle ? lpszTitle : ""; }
 
   // Places the visible control bars (top and bottom) and lets the pane with the id
   // AFX_IDW_PANE_FIRST fill the rest of the client area.
@@ -98,9 +76,12 @@ class CFrameWnd : public CWnd {
   void AddControlBar(CControlBar* pBar);
   void RemoveControlBar(CControlBar* pBar);
   CControlBar* GetControlBar(UINT nID);
-  void EnableDocking(DWORD) {}
+  void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+  void DockControlBar(CControlBar*, UINT = 0, LPCRECT = nullptr) { RecalcLayout(); }
 
-  // Text of the message pane (pane 0 of the status bar) for a command id.
+  // Text of the message pane (pane 0 of the status bar) for a command id: its string up to
+  // "\n" (AFX_IDS_IDLEMESSAGE is the idle prompt).
   virtual void GetMessageString(UINT nID, std::string& rMessage) const;
   void SetMessageText(LPCSTR lpszText);
   void SetMessageText(UINT nID);
@@ -112,18 +93,35 @@ class CFrameWnd : public CWnd {
   // Print preview running over this frame (its OnClose ends the preview first).
   BOOL m_bPreviewMode = FALSE;
   BOOL m_bAutoMenuEnable = TRUE;
+  HACCEL m_hAccelTable = nullptr;
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The frame's accelerators for the keys of its windows.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // Handlers of the frame's map. OnCreate creates the client (OnCreateClient with the
-  // creation context) and lays it out.
+  // creation context) and lays it out. OnClose ends print preview if it runs; the main
+  // frame asks the application to save and close every document, another frame asks its
+  // document; then the window is destroyed.
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnClose();
   void OnSize(UINT nType, int cx, int cy);
   void OnSetFocus(CWnd* pOldWnd);
   void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  // WM_COMMANDHELP: the application's help for the id in lParam (the frame's own topic for 0).
+  LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
+  // CAPS, NUM and SCRL panes: shown while the key's lock is on.
+  void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
+
+  // Help commands, for derived frames to bind: ID_HELP asks the focus window and its
+  // parents (WM_COMMANDHELP) before the application's default topic; ID_HELP_INDEX and
+  // ID_DEFAULT_HELP open the help finder; ID_CONTEXT_HELP the contents.
+  void OnHelp();
+  void OnHelpFinder();
+  void OnHelpIndex();
+  void OnContextHelp();
 
   DECLARE_MESSAGE_MAP()
 
@@ -131,97 +129,7 @@ class CFrameWnd : public CWnd {
   CView* m_pViewActive = nullptr;
   std::vector<CControlBar*> m_listControlBars;
   CMenu* m_pFrameMenu = nullptr;  // the menu LoadFrame loaded
+  std::string m_strTitle;
+  DWORD m_dwDockStyle = 0;
   friend class CView;
-};
-
-class CControlBar : public CWnd {
-  DECLARE_DYNAMIC(CControlBar)
- public:
-  CControlBar();
-  ~CControlBar() override;
-
-  // Runs the update handlers of the bar's items against pTarget (the frame).
-  void OnUpdateCmdUI(CWnd* pTarget, BOOL bDisableIfNoHandler) override = 0;
-  // Width or height the bar takes in its frame (cx for left/right bars, cy for top/bottom).
-  virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
-  DWORD GetBarStyle() const { return m_dwStyle; }
-  void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
-  int GetCount() const;
-
-  LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
-  void OnDestroy();
-
-  DECLARE_MESSAGE_MAP()
-
- protected:
-  BOOL CreateBar(CWnd* pParentWnd, DWORD dwStyle, UINT nID, int height);
-  DWORD m_dwStyle = 0;
-  int m_nCount = 0;
-  int m_nHeight = 0;
-  CFrameWnd* m_pDockSite = nullptr;
-};
-
-// Toolbar buttons by command id; a click sends WM_COMMAND (id, BN_CLICKED) with the
-// toolbar's handle to the frame.
-class CToolBar : public CControlBar {
-  DECLARE_DYNAMIC(CToolBar)
- public:
-  CToolBar();
-  ~CToolBar() override;
-
-  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
-  BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0,
-                DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect rcBorders = CRect(0, 0, 0, 0),
-                UINT nID = AFX_IDW_TOOLBAR);
-  // ID_SEPARATOR entries become separators; a null list makes count empty buttons.
-  BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
-  UINT GetItemID(int nIndex) const;
-  int CommandToIndex(UINT nIDFind) const;
-  UINT GetButtonStyle(int nIndex) const;
-  void SetButtonStyle(int nIndex, UINT nStyle);
-  void GetItemRect(int nIndex, LPRECT lpRect) const;
-  // The button's text (shown instead of an image while the toolbar has no bitmap).
-  BOOL SetButtonText(int nIndex, LPCSTR lpszText);
-
-  void OnUpdateCmdUI(CWnd* pTarget, BOOL bDisableIfNoHandler) override;
-
- private:
-  struct Button;
-  void Rebuild();
-  std::vector<Button>* m_pButtons;
-};
-
-// Status panes by id: pane texts, styles and widths; SBPS_DISABLED hides a pane's text.
-// A double click on a pane sends WM_NOTIFY NM_DBLCLK (NMMOUSE, dwItemSpec = pane index)
-// to the parent.
-class CStatusBar : public CControlBar {
-  DECLARE_DYNAMIC(CStatusBar)
- public:
-  CStatusBar();
-  ~CStatusBar() override;
-
-  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
-              UINT nID = AFX_IDW_STATUS_BAR);
-  // Each pane's text is the resource string of its id; pane 0 stretches.
-  BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
-  UINT GetItemID(int nIndex) const;
-  int CommandToIndex(UINT nIDFind) const;
-  void GetItemRect(int nIndex, LPRECT lpRect) const;
-  BOOL SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate = TRUE);
-  std::string GetPaneText(int nIndex) const;
-  void GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const;
-  void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
-  UINT GetPaneStyle(int nIndex) const;
-  void SetPaneStyle(int nIndex, UINT nStyle);
-
-  void OnUpdateCmdUI(CWnd* pTarget, BOOL bDisableIfNoHandler) override;
-
-  void OnPaint();
-  void OnLButtonDblClk(UINT nFlags, CPoint point);
-  DECLARE_MESSAGE_MAP()
-
- private:
-  struct Pane;
-  std::vector<Pane>* m_pPanes;
-  int HitTest(CPoint point) const;
 };

@@ -361,7 +361,8 @@ ScreenMetrics GetScreenMetrics();
 void UseDisplayScreenSize();
 
 // Bitmaps by resource id (CBitmap::LoadBitmap): the loader answers the encoded image
-// (BMP or PNG bytes), or an empty vector when it has none. Answers the previous loader.
+// (BMP or PNG bytes), or an empty vector when it has none. Without a loader the bitmaps
+// come from the loaded resource library. Answers the previous loader.
 using BitmapLoader = std::function<std::vector<unsigned char>(UINT id)>;
 BitmapLoader SetBitmapLoader(BitmapLoader loader);
 
@@ -454,7 +455,7 @@ class CBitmap : public CGdiObject {
   BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
   // Planes and bits are taken as 1 x 32 bits; bits (may be null) are 0x00RRGGBB words.
   BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
-  // From the bitmap loader (vqgdi::SetBitmapLoader).
+  // From the bitmap loader (vqgdi::SetBitmapLoader), else from the resource library.
   BOOL LoadBitmap(UINT resourceId);
   int GetBitmap(BITMAP* bitmap) const;
   CSize GetBitmapDimension() const;
@@ -635,6 +636,9 @@ class CDC {
   BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, DWORD rop);
   BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
+  // An icon (icon.h) with its transparency, top-left corner at (x, y).
+  BOOL DrawIcon(int x, int y, HICON icon);
+  BOOL DrawIcon(POINT p, HICON icon) { return DrawIcon(p.x, p.y, icon); }
 
  protected:
   std::unique_ptr<vqgdi::DCImpl> m_impl;

@@ -157,6 +157,14 @@ void DCImpl::SetRop(bool applies) {
   if (painter->compositionMode() != mode) painter->setCompositionMode(mode);
 }
 
+bool DCImpl::DrawImage(int x, int y, const QImage& image, int cx, int cy) {
+  if (image.isNull() || !CanDraw()) return false;
+  const QRect target(Map(x, y), QSize(cx > 0 ? cx : image.width(), cy > 0 ? cy : image.height()));
+  ResetRop();
+  painter->drawImage(target, image);
+  return true;
+}
+
 void DCImpl::ResetRop() {
   if (painter->compositionMode() != QPainter::CompositionMode_SourceOver)
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

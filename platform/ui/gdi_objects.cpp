@@ -10,6 +10,7 @@
 
 #include "platform/ui/private/gdi_impl.h"
 #include "platform/ui/private/gdi_qt.h"
+#include "platform/win/resource.h"
 #include "platform/win/cp1252.h"
 
 namespace vqgdi {
@@ -744,10 +745,19 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const
 }
 
 BOOL CBitmap::LoadBitmap(UINT resourceId) {
-  if (m_hObject || !vqgdi::Loader()) return FALSE;
-  const std::vector<unsigned char> bytes = vqgdi::Loader()(resourceId);
-  if (bytes.empty()) return FALSE;
-  QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+  if (m_hObject) return FALSE;
+  QImage image;
+  if (vqgdi::Loader()) {
+    const std::vector<unsigned char> bytes = vqgdi::Loader()(resourceId);
+    if (bytes.empty()) return FALSE;
+    image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+  } else {
+    // The loaded resource library.
+    size_t size = 0;
+    const void* bytes = vqwin::FindResourceData(nullptr, RT_BITMAP, resourceId, &size);
+    if (!bytes || size == 0 || size > 0x7FFFFFFF) return FALSE;
+    image = QImage::fromData(static_cast<const uchar*>(bytes), static_cast<int>(size));
+  }
   if (image.isNull()) return FALSE;
   auto d = ObjectData::Make(ObjectKind::Bitmap);
   d->image = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));

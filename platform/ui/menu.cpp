@@ -6,12 +6,14 @@
 #include <QPointer>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/ui/modal.h"
 #include "platform/ui/private/uiqt.h"
 #include "platform/ui/uicore.h"
+#include "platform/win/resource.h"
 
 namespace vqui {
 namespace {
@@ -168,6 +170,38 @@ void ConnectCommands(QMenu* qm, HWND owner) {
 
 }  // namespace
 
+namespace {
+
+// Adds the items of one menu level (up to the item with MF_END) to h; i moves past them.
+bool BuildLevel(const VQMenuTemplate& t, size_t& i, HMENU h, int depth) {
+  if (depth > 16) return false;
+  for (;;) {
+    if (i >= t.itemCount) return false;  // a level without its last item
+    const VQMenuItemRecord& r = t.items[i++];
+    const bool last = (r.flags & MF_END) != 0;
+    const UINT flags = r.flags & ~MF_END;
+    if (flags & MF_POPUP) {
+      HMENU sub = NewMenu(true);
+      Data(h)->items.push_back(MakeItem(flags, reinterpret_cast<UINT_PTR>(sub), r.text));
+      if (!BuildLevel(t, i, sub, depth + 1)) return false;
+    } else {
+      Data(h)->items.push_back(MakeItem(flags, r.id, r.text));
+    }
+    if (last) return true;
+  }
+}
+
+}  // namespace
+
+BOOL BuildMenuFromTemplate(const VQMenuTemplate& source, CMenu& menu) {
+  if (!Data(menu.m_hMenu) || !source.items || source.itemCount == 0) return FALSE;
+  size_t i = 0;
+  if (BuildLevel(source, i, menu.m_hMenu, 0) && i == source.itemCount) return TRUE;
+  // Malformed: leave nothing half built.
+  while (menu.GetMenuItemCount() > 0) menu.DeleteMenu(0, MF_BYPOSITION);
+  return FALSE;
+}
+
 MenuLoader SetMenuLoader(MenuLoader loader) {
   MenuLoader old = std::move(Loader());
   Loader() = std::move(loader);
@@ -244,7 +278,14 @@ BOOL CMenu::CreatePopupMenu() {
 BOOL CMenu::LoadMenu(UINT nIDResource) {
   if (m_hMenu) return FALSE;
   vqui::MenuLoader loader = vqui::Loader();
-  if (!loader) return FALSE;
+  if (!loader) {
+    size_t size = 0;
+    const void* data = vqwin::FindResourceData(nullptr, RT_MENU, nIDResource, &size);
+    if (!data || size < sizeof(VQMenuTemplate)) return FALSE;
+    loader = [data](UINT, CMenu& menu) {
+      return vqui::BuildMenuFromTemplate(*static_cast<const VQMenuTemplate*>(data), menu);
+    };
+  }
   if (!CreateMenu()) return FALSE;
   if (!loader(nIDResource, *this)) {
     DestroyMenu();
@@ -401,11 +442,118 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
     QMenu qm;
     vqui::OnShow(&qm, self, 0, owner);
     run.SetEnder([&qm](int) { qm.close(); });
-    QAction* a = qm.exec(QPoint(x, y));
+    // The point is the menu's left edge, its right edge (TPM_RIGHTALIGN) or its middle.
+    QPoint at(x, y);
+    if (nFlags & TPM_RIGHTALIGN) at.rx() -= qm.sizeHint().width();
+    else if (nFlags & TPM_CENTERALIGN) at.rx() -= qm.sizeHint().width() / 2;
+    QAction* a = qm.exec(at);
     return a ? static_cast<int>(a->data().toUInt()) : 0;
   });
   chosen = answer > 0 ? static_cast<UINT>(answer) : 0;
   if (nFlags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen) ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
   return chosen != 0;
+}
+
+// ---- accelerators --------------------------------------------------------------------------
+
+struct HACCEL__ {
+  std::vector<ACCEL> entries;
+  bool shared = false;
+};
+
+namespace vqui {
+namespace {
+
+std::mutex g_accelMutex;
+std::unordered_map<HACCEL, std::unique_ptr<HACCEL__>>& Tables() {
+  static auto* t = new std::unordered_map<HACCEL, std::unique_ptr<HACCEL__>>;
+  return *t;
+}
+std::unordered_map<UINT, HACCEL>& SharedTables() {
+  static auto* t = new std::unordered_map<UINT, HACCEL>;
+  return *t;
+}
+int g_accelerated = 0;
+
+HACCEL Adopt(std::unique_ptr<HACCEL__> table) {
+  HACCEL h = table.get();
+  Tables()[h] = std::move(table);
+  return h;
+}
+
+HACCEL__* LiveTable(HACCEL h) {
+  auto it = Tables().find(h);
+  return it == Tables().end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+int AcceleratorCount() { return g_accelerated; }
+
+}  // namespace vqui
+
+HACCEL LoadAccelerators(HINSTANCE module, LPCSTR name) {
+  const auto id = static_cast<UINT>(reinterpret_cast<uintptr_t>(name));
+  if (!name || id > 0xFFFF) return nullptr;
+  std::lock_guard<std::mutex> lock(vqui::g_accelMutex);
+  if (!module) {
+    auto it = vqui::SharedTables().find(id);
+    if (it != vqui::SharedTables().end()) return it->second;
+  }
+  size_t size = 0;
+  const void* data = vqwin::FindResourceData(module, RT_ACCELERATOR, id, &size);
+  if (!data || size < sizeof(VQAccelTable)) return nullptr;
+  const auto* source = static_cast<const VQAccelTable*>(data);
+  if (!source->entries || source->count == 0) return nullptr;
+  auto table = std::make_unique<HACCEL__>();
+  table->entries.assign(source->entries, source->entries + source->count);
+  table->shared = true;
+  HACCEL h = vqui::Adopt(std::move(table));
+  if (!module) vqui::SharedTables()[id] = h;
+  return h;
+}
+
+HACCEL CreateAcceleratorTable(const ACCEL* entries, int count) {
+  if (!entries || count <= 0) return nullptr;
+  auto table = std::make_unique<HACCEL__>();
+  table->entries.assign(entries, entries + count);
+  std::lock_guard<std::mutex> lock(vqui::g_accelMutex);
+  return vqui::Adopt(std::move(table));
+}
+
+BOOL DestroyAcceleratorTable(HACCEL table) {
+  std::lock_guard<std::mutex> lock(vqui::g_accelMutex);
+  HACCEL__* t = vqui::LiveTable(table);
+  if (!t) return FALSE;
+  if (!t->shared) vqui::Tables().erase(table);
+  return TRUE;
+}
+
+int TranslateAccelerator(HWND hWnd, HACCEL table, MSG* msg) {
+  if (!msg || !CWnd::FromHandle(hWnd)) return 0;
+  const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+  const bool character = msg->message == WM_CHAR;
+  if (!keyDown && !character) return 0;
+  WORD command = 0;
+  {
+    std::lock_guard<std::mutex> lock(vqui::g_accelMutex);
+    HACCEL__* t = vqui::LiveTable(table);
+    if (!t) return 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    const bool alt = GetKeyState(VK_MENU) < 0 || msg->message == WM_SYSKEYDOWN;
+    for (const ACCEL& a : t->entries) {
+      if (((a.fVirt & FVIRTKEY) != 0) != keyDown) continue;
+      if (a.key != static_cast<WORD>(msg->wParam)) continue;
+      if (keyDown && (((a.fVirt & FSHIFT) != 0) != shift || ((a.fVirt & FCONTROL) != 0) != control ||
+                      ((a.fVirt & FALT) != 0) != alt))
+        continue;
+      command = a.cmd;
+      break;
+    }
+  }
+  if (!command) return 0;
+  ++vqui::g_accelerated;
+  ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(command, 1), 0);
+  return 1;
 }

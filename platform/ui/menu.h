@@ -8,11 +8,11 @@
 #include <string>
 
 #include "platform/ui/object.h"
+#include "platform/ui/resrec.h"
 #include "platform/ui/winmsg.h"
+#include "platform/win/resource.h"  // MAKEINTRESOURCE
 
 class CWnd;
-class QMenu;
-class QMenuBar;
 
 class CMenu : public CObject {
  public:
@@ -30,7 +30,8 @@ class CMenu : public CObject {
 
   BOOL CreateMenu();
   BOOL CreatePopupMenu();
-  // The menu of the resource id, through the menu loader (vqui::SetMenuLoader).
+  // The menu of the resource id, through the menu loader (vqui::SetMenuLoader), else from
+  // the resource library (RT_MENU).
   BOOL LoadMenu(UINT nIDResource);
   // Destroys the menu and its pop-ups.
   BOOL DestroyMenu();
@@ -56,7 +57,8 @@ class CMenu : public CObject {
   std::string GetMenuString(UINT nIDItem, UINT nFlags) const;
   CMenu* GetSubMenu(int nPos) const;
 
-  // Shows the pop-up at (x, y) on the screen for pWnd (the owner). With TPM_RETURNCMD
+  // Shows the pop-up at (x, y) on the screen for pWnd (the owner): its left edge there, or
+  // its right edge (TPM_RIGHTALIGN) or middle (TPM_CENTERALIGN). With TPM_RETURNCMD
   // answers the chosen id (0 for none) and sends nothing; otherwise posts WM_COMMAND to
   // the owner and answers TRUE when an item was chosen.
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
@@ -66,14 +68,27 @@ class CMenu : public CObject {
   bool m_bTemporary = false;  // made by FromHandle: does not own the menu
 };
 
+// Accelerator tables: keys that send a command to a window.
+using HACCEL = struct HACCEL__*;
+// The table of the resource id (MAKEINTRESOURCE) of the module (null: of every loaded
+// module), or null. Tables loaded from a resource are shared and live until the end.
+HACCEL LoadAccelerators(HINSTANCE module, LPCSTR name);
+HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
+BOOL DestroyAcceleratorTable(HACCEL table);
+// A key message that matches an entry of the table (WM_KEYDOWN / WM_SYSKEYDOWN for
+// virtual keys, WM_CHAR for characters; the entry's shift states down and the
+// others up) sends WM_COMMAND (cmd, 1) to the window and answers non-zero.
+int TranslateAccelerator(HWND hWnd, HACCEL table, MSG* msg);
+
 namespace vqui {
+
+// Fills the empty menu from a menu template of the resource library; FALSE when the
+// template is malformed (the menu is then left empty).
+BOOL BuildMenuFromTemplate(const VQMenuTemplate& source, CMenu& menu);
 
 // Loads a menu resource into the empty menu (CMenu::LoadMenu): answers FALSE when the
 // resource does not exist. Installed by the resource library; answers the previous loader.
 using MenuLoader = std::function<BOOL(UINT id, CMenu& menu)>;
 MenuLoader SetMenuLoader(MenuLoader loader);
-
-// Fills a window's menu bar from the menu (the window stand-in's SetMenu).
-void FillMenuBar(CMenu* menu, QMenuBar* bar, CWnd* owner);
 
 }  // namespace vqui

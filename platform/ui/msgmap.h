@@ -6,7 +6,7 @@
 // Entry kinds:
 //   window messages   ON_MESSAGE, ON_REGISTERED_MESSAGE (the id is read at dispatch time),
 //                     ON_WM_* (the crackers below)
-//   commands          ON_COMMAND, ON_COMMAND_EX, ON_COMMAND_RANGE, ON_CONTROL and the
+//   commands          ON_COMMAND, ON_COMMAND_EX(_RANGE), ON_COMMAND_RANGE, ON_CONTROL and the
 //                     ON_BN_/ON_EN_/ON_CBN_ shorthands, ON_UPDATE_COMMAND_UI(_RANGE)
 //   notifications     ON_NOTIFY, ON_NOTIFY_EX, ON_NOTIFY_RANGE
 //   reflected to the sending control
@@ -125,6 +125,13 @@ const MsgEntry* FindEntry(const MessageMap* map, MsgKind kind, UINT message, UIN
   {                                                                                                          \
     vqui::MsgKind::Command, 0, 0, (id), (id), nullptr, VQ_THUNK(return vq_self->fn(vq_c.id) ? TRUE : FALSE;) \
   }                                                                                                          \
+  ,
+// BOOL OnX(UINT id) for a range of ids: FALSE lets the command go on.
+#define ON_COMMAND_EX_RANGE(idFirst, idLast, fn)                \
+  {                                                             \
+    vqui::MsgKind::Command, 0, 0, (idFirst), (idLast), nullptr, \
+        VQ_THUNK(return vq_self->fn(vq_c.id) ? TRUE : FALSE;)   \
+  }                                                             \
   ,
 // void OnX(UINT id)
 #define ON_COMMAND_RANGE(idFirst, idLast, fn)                                                                \

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "platform/ui/app.h"
+#include "platform/ui/archive.h"
+#include "platform/ui/doctempl.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/private/gdi_qt.h"
@@ -22,6 +24,7 @@ CDocument::CDocument() = default;
 CDocument::~CDocument() {
   for (CView* v : m_viewList) v->m_pDocument = nullptr;
   m_viewList.clear();
+  if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
 }
 
 void CDocument::AddView(CView* pView) {
@@ -40,21 +43,9 @@ void CDocument::RemoveView(CView* pView) {
   OnChangedViewList();
 }
 
-POSITION CDocument::GetFirstViewPosition() const {
-  return m_viewList.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
-}
+POSITION CDocument::GetFirstViewPosition() const { return vqui::FirstPosition(m_viewList); }
 
-CView* CDocument::GetNextView(POSITION& rPosition) const {
-  const size_t index = reinterpret_cast<uintptr_t>(rPosition);
-  if (index == 0 || index > m_viewList.size()) {
-    rPosition = nullptr;
-    return nullptr;
-  }
-  CView* v = m_viewList[index - 1];
-  rPosition =
-      index < m_viewList.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(index + 1)) : nullptr;
-  return v;
-}
+CView* CDocument::GetNextView(POSITION& rPosition) const { return vqui::NextAt(m_viewList, rPosition); }
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
   // A view may detach itself (or others) while it updates: walk a copy, checking each.
@@ -73,7 +64,71 @@ BOOL CDocument::OnNewDocument() {
   return TRUE;
 }
 
-void CDocument::OnCloseDocument() { DeleteContents(); }
+namespace {
+
+// Serialises the document through an archive on the file; FALSE, after a message, when the
+// file cannot be opened, read or written.
+BOOL SerializeFile(CDocument& doc, LPCSTR path, UINT openFlags, UINT archiveMode, const char* failure) {
+  if (!path) return FALSE;
+  try {
+    CFile file(path, openFlags);
+    if (archiveMode == CArchive::load) doc.DeleteContents();
+    CArchive ar(&file, archiveMode | CArchive::bNoFlushOnDelete);
+    ar.m_pDocument = &doc;
+    doc.Serialize(ar);
+    ar.Close();
+    file.Close();
+  } catch (const CFileException&) {
+    if (archiveMode == CArchive::load) doc.DeleteContents();
+    AfxMessageBox((std::string(failure) + " " + path + ".").c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  doc.SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName) {
+  return SerializeFile(*this, lpszPathName, CFile::modeRead | CFile::shareDenyWrite, CArchive::load,
+                       "Cannot open the file");
+}
+
+BOOL CDocument::OnSaveDocument(LPCSTR lpszPathName) {
+  return SerializeFile(*this, lpszPathName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive,
+                       CArchive::store, "Cannot save the file");
+}
+
+void CDocument::Serialize(CArchive&) {}
+
+void CDocument::OnCloseDocument() {
+  // The frames go first; the document must outlive their views.
+  const BOOL autoDelete = m_bAutoDelete;
+  m_bAutoDelete = FALSE;
+  std::vector<HWND> frames;
+  for (CView* v : m_viewList)
+    if (CFrameWnd* f = v->GetParentFrame())
+      if (std::find(frames.begin(), frames.end(), f->m_hWnd) == frames.end()) frames.push_back(f->m_hWnd);
+  for (HWND h : frames)
+    if (CWnd* f = CWnd::FromHandle(h)) f->DestroyWindow();
+  m_bAutoDelete = autoDelete;
+  DeleteContents();
+  if (m_bAutoDelete) delete this;
+}
+
+void CDocument::SetTitle(LPCSTR lpszTitle) {
+  m_strTitle = lpszTitle ? lpszTitle : "";
+  for (CView* v : m_viewList)
+    if (CFrameWnd* f = v->GetParentFrame()) f->OnUpdateFrameTitle(TRUE);
+}
+
+void CDocument::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU) {
+  m_strPathName = lpszPathName ? lpszPathName : "";
+  const size_t slash = m_strPathName.find_last_of("/\\");
+  SetTitle((slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1)).c_str());
+  if (bAddToMRU && !m_strPathName.empty())
+    if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(m_strPathName.c_str());
+}
 void CDocument::DeleteContents() {}
 BOOL CDocument::SaveModified() { return TRUE; }
 void CDocument::OnChangedViewList() {}

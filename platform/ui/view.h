@@ -32,11 +32,34 @@ struct CCreateContext {
 
 using POSITION = struct VQPositionTag*;
 
+namespace vqui {
+// A position in a list of the framework (documents, views): 1-based index, null past the end.
+template <class T>
+POSITION FirstPosition(const std::vector<T*>& list) {
+  return list.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+}
+template <class T>
+T* NextAt(const std::vector<T*>& list, POSITION& rPosition) {
+  const size_t index = reinterpret_cast<uintptr_t>(rPosition);
+  if (index == 0 || index > list.size()) {
+    rPosition = nullptr;
+    return nullptr;
+  }
+  rPosition = index < list.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(index + 1)) : nullptr;
+  return list[index - 1];
+}
+}  // namespace vqui
+
+class CArchive;
+
+// A document holds the data its views show. UpdateAllViews reaches every attached view,
+// hidden ones included. A document made by a template belongs to it; OnCloseDocument
+// destroys the frames of its views and deletes it (m_bAutoDelete).
 class CDocument : public CCmdTarget {
   DECLARE_DYNAMIC(CDocument)
  public:
   CDocument();
-  ~CDocument() override;  // detaches its views
+  ~CDocument() override;  // detaches its views and leaves its template
 
   void AddView(CView* pView);
   void RemoveView(CView* pView);
@@ -47,6 +70,12 @@ class CDocument : public CCmdTarget {
   void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
 
   virtual BOOL OnNewDocument();
+  // Reads the file through Serialize (a loading archive); FALSE, after a message, when it
+  // cannot be opened or read.
+  virtual BOOL OnOpenDocument(LPCSTR lpszPathName);
+  // Writes the file through Serialize (a storing archive); FALSE, after a message, on failure.
+  virtual BOOL OnSaveDocument(LPCSTR lpszPathName);
+  virtual void Serialize(CArchive& ar);
   virtual void OnCloseDocument();
   virtual void DeleteContents();
   virtual BOOL SaveModified();
@@ -54,13 +83,15 @@ class CDocument : public CCmdTarget {
   virtual BOOL IsModified() { return m_bModified; }
   virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
   const std::string& GetTitle() const { return m_strTitle; }
-  virtual void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle ? lpszTitle : ""; }
+  // Also the title of the frames that show the document.
+  virtual void SetTitle(LPCSTR lpszTitle);
   const std::string& GetPathName() const { return m_strPathName; }
-  virtual void SetPathName(LPCSTR lpszPathName, BOOL = TRUE) {
-    m_strPathName = lpszPathName ? lpszPathName : "";
-  }
+  // The title becomes the file's name; with bAddToMRU the path joins the recent-file list.
+  virtual void SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU = TRUE);
+  CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
   BOOL m_bAutoDelete = TRUE;
+  CDocTemplate* m_pDocTemplate = nullptr;  // set by the template that holds the document
 
  protected:
   std::vector<CView*> m_viewList;

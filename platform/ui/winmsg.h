@@ -7,11 +7,11 @@
 #include "platform/win/win32.h"
 
 using UINT_PTR = uintptr_t;
+using DWORD_PTR = uintptr_t;
 using INT_PTR = intptr_t;
 using LONG_PTR = intptr_t;
 using HMENU = struct HMENU__*;
 using HCURSOR = void*;
-using HICON = void*;
 
 // Messages (WM_COMMAND comes from messaging.h).
 constexpr UINT WM_NULL = 0x0000;

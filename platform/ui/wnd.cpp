@@ -460,4 +460,3 @@ UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 void CWnd::OnSysColorChange() { Default(); }
 void CWnd::OnFontChange() { Default(); }
 
-QWidget* CWnd::GetClientWidget() const { return vqui::ClientWidgetOf(this); }

@@ -15,7 +15,6 @@ class CDC;
 class CFont;
 class CMenu;
 struct CCreateContext;
-class QWidget;
 
 // The opaque handle type of platform/win/win32.h. Handles are never dereferenced.
 struct HWND__ {
@@ -157,6 +156,9 @@ class CWnd : public CCmdTarget {
   CMenu* GetMenu() const;
   BOOL SetMenu(CMenu* pMenu);
   void DrawMenuBar();
+  // The icon of a top-level window (the window system shows it); answers the previous one.
+  HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+  HICON GetIcon(BOOL bBigIcon) const;
 
   // ---- timers ----
   // Replaces a timer of the same id on this window. Answers the id (0 on failure).
@@ -204,8 +206,6 @@ class CWnd : public CCmdTarget {
   void OnSysColorChange();
   void OnFontChange();
 
-  // The widget of the window's client area (for other parts of the stand-in), or null.
-  QWidget* GetClientWidget() const;
   vqui::WindowImpl* GetImpl() const { return m_pImpl; }
 
   DECLARE_MESSAGE_MAP()
@@ -249,3 +249,6 @@ BOOL KillTimer(HWND hWnd, UINT_PTR nIDEvent);
 // Input of two threads joined: nothing to do here (one GUI thread).
 inline BOOL AttachThreadInput(DWORD, DWORD, BOOL) { return TRUE; }
 void MessageBeep(UINT type);
+// The state of a key as the input being handled left it: bit 15 while it is down, bit 0
+// toggled on (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL).
+SHORT GetKeyState(int virtualKey);

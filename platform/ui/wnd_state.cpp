@@ -1,5 +1,7 @@
 // Window state, geometry, painting, focus, capture, activation, menus and timers.
+#include <QIcon>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QTimer>
 #include <algorithm>
 #include <string>
@@ -524,6 +526,22 @@ void CWnd::DrawMenuBar() {
     vqui::OuterWidget::LayoutOuter(m_pImpl);
   }
 }
+
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
+  WindowImpl* impl = m_pImpl;
+  if (!impl) return nullptr;
+  HICON& slot = impl->icons[bBigIcon ? 1 : 0];
+  HICON old = slot;
+  slot = hIcon;
+  if (impl->IsTopLevel() && impl->outer) {
+    HICON shown = impl->icons[1] ? impl->icons[1] : impl->icons[0];
+    const QImage image = vqui::IconImage(shown);
+    impl->outer->setWindowIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+  }
+  return old;
+}
+
+HICON CWnd::GetIcon(BOOL bBigIcon) const { return m_pImpl ? m_pImpl->icons[bBigIcon ? 1 : 0] : nullptr; }
 
 // ---- timers ------------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "platform/ui/grab.h"
 #include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/wnd_impl.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/uicore.h"
 #include "platform/ui/wnd.h"
 
@@ -121,6 +122,29 @@ UINT VirtualKey(int key) {
 
 }  // namespace
 
+// ---- keyboard state ------------------------------------------------------------------------
+
+namespace {
+Qt::KeyboardModifiers g_modifiers;
+bool g_capsLock = false, g_numLock = false, g_scrollLock = false;
+}  // namespace
+
+void NoteKeyboardModifiers(Qt::KeyboardModifiers modifiers) { g_modifiers = modifiers; }
+
+Qt::KeyboardModifiers CurrentKeyboardModifiers() { return g_modifiers; }
+
+bool KeyToggled(UINT virtualKey) {
+  if (virtualKey == VK_CAPITAL) return g_capsLock;
+  if (virtualKey == VK_NUMLOCK) return g_numLock;
+  return virtualKey == VK_SCROLL && g_scrollLock;
+}
+
+void NoteKeyPress(UINT virtualKey) {
+  if (virtualKey == VK_CAPITAL) g_capsLock = !g_capsLock;
+  if (virtualKey == VK_NUMLOCK) g_numLock = !g_numLock;
+  if (virtualKey == VK_SCROLL) g_scrollLock = !g_scrollLock;
+}
+
 // ---- OuterWidget -------------------------------------------------------------------------
 
 void OuterWidget::resizeEvent(QResizeEvent*) {
@@ -223,6 +247,7 @@ UINT ButtonMessage(Qt::MouseButton b, int kind) {  // kind 0 down, 1 up, 2 doubl
 
 void MouseToWindow(ClientWidget* w, QMouseEvent* e, int kind) {
   if (!w->impl || !w->impl->wnd) return;
+  NoteKeyboardModifiers(e->modifiers());
   CWnd* wnd = w->impl->wnd;
   const UINT msg = kind < 0 ? WM_MOUSEMOVE : ButtonMessage(e->button(), kind);
   if (!msg) return;
@@ -261,15 +286,32 @@ void ClientWidget::keyPressEvent(QKeyEvent* e) {
   const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
   const LPARAM lp = 1 | (e->isAutoRepeat() ? (1 << 30) : 0) | (alt ? (1 << 29) : 0);
   HWND h = impl->handle;
+  NoteKeyboardModifiers(e->modifiers());
+  if (vk) NoteKeyPress(vk);
+  const int accelerated = AcceleratorCount();
   if (vk) DispatchInput(impl->wnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp);
-  if (!CWnd::FromHandle(h) || !impl) return;
+  // A key that an accelerator turned into a command makes no character.
+  if (!CWnd::FromHandle(h) || !impl || AcceleratorCount() != accelerated) return;
   const std::string text = vqgdi::FromQString(e->text());
   if (!alt && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x08)
     DispatchInput(impl->wnd, WM_CHAR, static_cast<unsigned char>(text[0]), lp);
 }
 
+bool PreTranslateKey(CWnd* w, QKeyEvent* e) {
+  if (!w || !w->m_hWnd || !e) return false;
+  const UINT vk = VirtualKey(e->key());
+  if (!vk) return false;
+  NoteKeyboardModifiers(e->modifiers());
+  const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+  MSG msg{w->m_hWnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | (alt ? (1 << 29) : 0), 0, POINT{0, 0}};
+  ArmIdle();
+  if (CWinApp* app = AfxGetApp()) return app->PreTranslateMessage(&msg) != FALSE;
+  return CWnd::WalkPreTranslateTree(nullptr, &msg) != FALSE;
+}
+
 void ClientWidget::keyReleaseEvent(QKeyEvent* e) {
   if (!impl || !impl->wnd) return;
+  NoteKeyboardModifiers(e->modifiers());
   const UINT vk = VirtualKey(e->key());
   if (vk) DispatchInput(impl->wnd, WM_KEYUP, vk, static_cast<LPARAM>(1u | (3u << 30)));
 }
@@ -282,6 +324,10 @@ void ClientWidget::focusOutEvent(QFocusEvent* e) {
   if (!next || !WindowFromWidget(next)) {
     if (g_focus == impl->handle) ChangeFocus(nullptr);
   }
+}
+
+void ClientWidget::leaveEvent(QEvent*) {
+  if (impl && impl->wnd) DispatchToWindow(impl->wnd, WM_MOUSELEAVE, 0, 0);
 }
 
 void ClientWidget::contextMenuEvent(QContextMenuEvent* e) {

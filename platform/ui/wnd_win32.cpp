@@ -142,3 +142,17 @@ BOOL KillTimer(HWND hWnd, UINT_PTR nIDEvent) {
 void MessageBeep(UINT) {
   if (qApp) QApplication::beep();
 }
+
+SHORT GetKeyState(int virtualKey) {
+  const Qt::KeyboardModifiers m = vqui::CurrentKeyboardModifiers();
+  auto down = [](bool on) { return static_cast<SHORT>(on ? 0x8000 : 0); };
+  switch (virtualKey) {
+    case VK_SHIFT: return down(m & Qt::ShiftModifier);
+    case VK_CONTROL: return down(m & Qt::ControlModifier);
+    case VK_MENU: return down(m & Qt::AltModifier);
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL: return vqui::KeyToggled(static_cast<UINT>(virtualKey)) ? 1 : 0;
+    default: return 0;
+  }
+}

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace vqwin {
@@ -156,7 +157,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  void* sym = ::dlsym(module, name);
+  // A name below 0x10000 is an ordinal (MAKEINTRESOURCE): the module exports it as
+  // vqOrdinal<n>.
+  const uintptr_t ordinal = reinterpret_cast<uintptr_t>(name);
+  const std::string symbol = ordinal <= 0xFFFF ? "vqOrdinal" + std::to_string(ordinal) : std::string(name);
+  void* sym = ::dlsym(module, symbol.c_str());
   if (!sym) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return nullptr;

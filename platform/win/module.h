@@ -15,6 +15,8 @@ BOOL FreeLibrary(HMODULE module);
 // A module this process loaded by that name (without regard to case), or the program itself
 // for a null name. Does not load anything.
 HMODULE GetModuleHandle(LPCSTR name);
+// An export by name, or by ordinal n (a name below 0x10000, MAKEINTRESOURCE(n)): the
+// module exports ordinal n under the C name vqOrdinal<n>.
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // The executable's full path for a null module, else the module's file. Copies at most
 // size - 1 characters and a NUL; answers the length, or size with

@@ -20,6 +20,10 @@ constexpr UINT RT_RCDATA = 10;
 constexpr UINT RT_GROUP_ICON = 14;
 constexpr UINT RT_TOOLBAR = 241;
 
+// A resource named by number.
+inline LPCSTR MAKEINTRESOURCE(UINT id) { return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id)); }
+inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
+
 // The entry point of a resource module: the resource's bytes (null when it has none) and,
 // through size, their count (for strings the length without the NUL).
 extern "C" {

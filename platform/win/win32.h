@@ -31,6 +31,7 @@ using LRESULT = intptr_t;
 using HANDLE = void*;
 using HMODULE = void*;
 using HINSTANCE = void*;
+using HICON = void*;
 using HKEY = void*;
 using FARPROC = intptr_t (*)();
 using COLORREF = DWORD;

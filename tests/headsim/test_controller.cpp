@@ -2,13 +2,17 @@
 // converter channels, and the line that drops.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "headsim/head.h"
 #include "headsim/presets.h"
 #include "headsim/sim_driver.h"
 #include "platform/usb/ezusb.h"
 #include "platform/usb/recording.h"
+#include "platform/win/clock.h"
 #include "platform/win/handles.h"
 #include "tests/headsim/sim_test_util.h"
 
@@ -201,10 +205,84 @@ TEST(HeadController, PositionWordsFollowTheBeamCentre) {
   head.Modify([](headsim::Scenario& s) { s.tilt_x_mrad = 1.0; });
   simtest::Reply tilted = In(head, 0xB4, 0, 0, 16);
   // a tilt of 1 mrad moves the spot in X on both planes (about F × angle = 280 counts near
-  // the focus), and not in Y
+  // the focus), and not in Y; the rear sensor faces the front one and reads mirrored
   EXPECT_GT(tilted.Word(5) - spec.sensorZero[0], 150);
-  EXPECT_GT(tilted.Word(6) - spec.sensorZero[2], 150);
+  EXPECT_LT(tilted.Word(6) - spec.sensorZero[2], -150);
   EXPECT_EQ(tilted.Word(4), spec.sensorZero[1]);
+  EXPECT_EQ(tilted.Word(7), spec.sensorZero[3]);
+  head.Modify([](headsim::Scenario& s) {
+    s.tilt_x_mrad = 0.0;
+    s.tilt_y_mrad = 1.0;
+  });
+  tilted = In(head, 0xB4, 0, 0, 16);
+  EXPECT_GT(tilted.Word(4) - spec.sensorZero[1], 150);
+  EXPECT_LT(tilted.Word(7) - spec.sensorZero[3], -150);
+}
+
+// Drift follows the head's clock (the process's monotonic clock from the head's creation):
+// after two minutes the sensors read what a beam standing at the drifted centre and tilt
+// gives. Tilt jitter is drawn at every reading, from the scenario's seed.
+TEST(HeadController, PositionsDriftWithTheHeadsClockAndJitterPerReading) {
+  struct VirtualClock {
+    VirtualClock() {
+      vqwin::MonotonicClock clock;
+      clock.nowMs = [this] { return now.load(); };
+      vqwin::SetMonotonicClock(clock);
+    }
+    ~VirtualClock() { vqwin::ResetMonotonicClock(); }
+    std::atomic<uint64_t> now{1000};
+  } virtualClock;
+  std::atomic<uint64_t>& now = virtualClock.now;
+  auto words = [](headsim::SimDriver& h) {
+    simtest::Reply r = In(h, 0xB4, 0, 0, 16);
+    return std::array<int, 4>{r.Word(4), r.Word(5), r.Word(6), r.Word(7)};
+  };
+
+  headsim::Scenario drifting;
+  drifting.centroid_drift_x_mm_per_min = 0.01;
+  drifting.centroid_drift_y_mm_per_min = -0.02;
+  drifting.tilt_drift_x_mrad_per_min = 0.25;
+  drifting.tilt_drift_y_mrad_per_min = 0.5;
+  headsim::SimDriver head(drifting);
+  EXPECT_EQ(words(head), words(*std::make_unique<headsim::SimDriver>()));
+  now += 120000;
+  headsim::Scenario moved;
+  moved.centroid_x_mm = 0.02;
+  moved.centroid_y_mm = -0.04;
+  moved.tilt_x_mrad = 0.5;
+  moved.tilt_y_mrad = 1.0;
+  headsim::SimDriver still(moved);
+  const std::array<int, 4> drifted = words(head);
+  EXPECT_EQ(words(still), drifted);
+  EXPECT_NE(words(*std::make_unique<headsim::SimDriver>()), drifted);
+
+  // Jitter: the front X word spreads by sigma times its counts per mrad, around the still
+  // beam; the same seed repeats the readings, another seed does not.
+  headsim::Scenario tilted;
+  tilted.tilt_x_mrad = 1.0;
+  const double centre = words(*std::make_unique<headsim::SimDriver>())[1];
+  const double perMrad = words(*std::make_unique<headsim::SimDriver>(tilted))[1] - centre;
+  headsim::Scenario jittery;
+  jittery.tilt_noise_mrad = 0.1;
+  headsim::SimDriver a(jittery), b(jittery);
+  jittery.seed = 2;
+  headsim::SimDriver c(jittery);
+  double sum = 0, squares = 0;
+  bool sameAsB = true, sameAsC = true;
+  const int n = 4000;
+  for (int i = 0; i < n; ++i) {
+    const std::array<int, 4> wa = words(a);
+    sameAsB = sameAsB && wa == words(b);
+    sameAsC = sameAsC && wa == words(c);
+    sum += wa[1] - centre;
+    squares += (wa[1] - centre) * (wa[1] - centre);
+  }
+  EXPECT_TRUE(sameAsB);
+  EXPECT_FALSE(sameAsC);
+  const double mean = sum / n, sigma = std::sqrt(squares / n - mean * mean);
+  const double want = 0.1 * std::fabs(perMrad);  // counts
+  EXPECT_NEAR(0.0, mean, 0.1 * want);
+  EXPECT_NEAR(want, sigma, 0.1 * want);
 }
 
 TEST(HeadController, LineDropsAfterTheScriptedNumberOfCalls) {

@@ -42,6 +42,9 @@ TEST(Scenarios, FormattedTextReadsBackToTheSameScenario) {
   s.busy_polls = -1;
   s.accessory = headsim::AccessoryKind::Detector;
   s.realtime = true;
+  s.tilt_drift_y_mrad_per_min = -0.25;
+  s.centroid_drift_x_mm_per_min = 0.003;
+  s.tilt_noise_mrad = 0.01;
   for (bool onlyChanged : {false, true}) {
     headsim::Scenario back;
     std::string error;
@@ -66,6 +69,7 @@ TEST(Scenarios, BadTextIsRefusedWithItsLineAndChangesNothing) {
       {"[beam]\njust text\n", "line 2: expected key = value"},
       {"[beam]\nm2 = 0.8\n", "a waist must be above 0 mm and M\xB2 at least 1"},
       {"[profile]\npinhole_um = 20\n", "pinhole_um must be 10, 50, 100 or 500"},
+      {"[noise]\ntilt_mrad = -0.1\n", "noise values must not be negative"},
   };
   for (const Case& c : cases) {
     headsim::Scenario s;
@@ -181,7 +185,7 @@ TEST(Presets, EachDoesWhatItsNameSays) {
     EXPECT_EQ(Crossings(b), 1);
     for (int axis = 0; axis < 2; ++axis) {
       ASSERT_TRUE(t.internal[axis].found);
-      if (name.find("segment1") != std::string::npos) {
+      if (name.find("segment1") != std::string::npos || name == "pointing") {
         EXPECT_EQ(t.internal[axis].plane, 1);
       } else {
         EXPECT_EQ(t.internal[axis].plane, 0);

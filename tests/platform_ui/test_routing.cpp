@@ -1,10 +1,11 @@
 // Message maps, command routing through view, document, frame and application, the
 // disabled-command gate, update handlers of toolbar, status bar and menus, reflection.
-#include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <string>
 #include <vector>
 
@@ -338,11 +339,20 @@ TEST_F(RoutingTest, ToolbarClickSendsTheCommandWithTheToolbarsHandle) {
   ASSERT_TRUE(tools.Create(frame));
   const UINT buttons[] = {kViewFrameManager};
   tools.SetButtons(buttons, 1);
+  frame->RecalcLayout();
   frame->ShowWindow(SW_SHOW);
+  // A click on the button's widget, as the mouse makes it.
   QWidget* client = vqui::ClientWidgetOf(&tools);
-  QList<QAbstractButton*> qbuttons = client->findChildren<QAbstractButton*>();
-  ASSERT_EQ(qbuttons.size(), 1);
-  qbuttons[0]->click();
+  CRect button;
+  tools.GetItemRect(0, &button);
+  const QPointF at(button.CenterPoint().x, button.CenterPoint().y);
+  QMouseEvent press(QEvent::MouseButtonPress, at, client->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(client, &press);
+  EXPECT_TRUE(log.empty()) << "the command goes on release";
+  QMouseEvent release(QEvent::MouseButtonRelease, at, client->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(client, &release);
   EXPECT_EQ(log, Log{"view"});
 }
 

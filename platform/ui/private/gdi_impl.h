@@ -89,6 +89,8 @@ struct DCImpl {
 
   explicit DCImpl(CDC* o);
   ~DCImpl();
+  // The state of a DC, for the framework's own drawing helpers.
+  static DCImpl& Of(CDC& dc) { return *dc.m_impl; }
 
   CDC* owner;
   Target target = Target::None;
@@ -162,6 +164,10 @@ struct DCImpl {
   static constexpr int kNarrowWide = 3;  // wide pens up to this width draw as parallel lines
   void SetRop(bool applies);             // the composition of ROP2 for pen and brush drawing
   void ResetRop();
+
+  // Draws an image with its transparency at logical (x, y), scaled to cx x cy device
+  // pixels (0: the image's own size).
+  bool DrawImage(int x, int y, const QImage& image, int cx = 0, int cy = 0);
 
   // ---- text
   const FontEntry& Font() const;

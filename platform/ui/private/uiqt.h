@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QRegion>
 #include <QString>
@@ -37,6 +38,7 @@ class WindowImpl {
   int id = 0;
   std::string text;
   CFont* font = nullptr;
+  HICON icons[2] = {nullptr, nullptr};  // small, big
   COLORREF background = 0xFFFFFF;
   bool zoomed = false;
   bool iconic = false;
@@ -88,9 +90,16 @@ class ClientWidget : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  void leaveEvent(QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 };
+
+// Fills a window's menu bar from the menu (the window stand-in's SetMenu).
+void FillMenuBar(CMenu* menu, QMenuBar* bar, CWnd* owner);
+
+// The pixels of an icon (a null image for no icon).
+QImage IconImage(HICON icon);
 
 // The window of a widget (the client widget or the top-level container), or null.
 CWnd* WindowFromWidget(const QWidget* w);
@@ -112,6 +121,13 @@ void EndPaintDevice(CWnd* w);
 QPaintDevice* ClientPaintDevice(CWnd* w);
 void FlushClientDevice(CWnd* w);
 
+// The modifier keys of the input being dispatched now (GetKeyState).
+void NoteKeyboardModifiers(Qt::KeyboardModifiers modifiers);
+// A key press seen (toggles the lock keys' states).
+void NoteKeyPress(UINT virtualKey);
+Qt::KeyboardModifiers CurrentKeyboardModifiers();
+bool KeyToggled(UINT virtualKey);
+
 // Idle processing runs again once the loop is idle (after input, posted messages, timers).
 void ArmIdle();
 // Records AfxGetMainWnd()'s handle for the message sink's other threads (GUI thread).
@@ -121,5 +137,11 @@ void RefreshMainWindowHandle();
 LRESULT DispatchToWindow(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam);
 // Input from the widgets: the application's and the windows' PreTranslateMessage, then dispatch.
 LRESULT DispatchInput(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam);
+// How many keys accelerators have turned into commands so far (GUI thread).
+int AcceleratorCount();
+// A key press in a widget of the stand-in's own (an editor inside a window) offered first to
+// the PreTranslateMessage chain as the window's WM_KEYDOWN / WM_SYSKEYDOWN, as the message
+// loop does for every window: answers whether the chain took it (an accelerator).
+bool PreTranslateKey(CWnd* w, QKeyEvent* e);
 
 }  // namespace vqui

@@ -1,0 +1,30 @@
+#include "shell/VQADoc.h"
+
+// ---- VQADoc ------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(VQADoc, CDocument)
+
+BEGIN_MESSAGE_MAP(VQADoc, CDocument)
+END_MESSAGE_MAP()
+
+BOOL VQADoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+void VQADoc::Serialize(CArchive&) {}
+
+// ---- VQAView -----------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(VQAView, CView)
+
+BEGIN_MESSAGE_MAP(VQAView, CView)
+ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+END_MESSAGE_MAP()
+
+void VQAView::OnDraw(CDC*) {}
+
+BOOL VQAView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+
+void VQAView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void VQAView::OnEndPrinting(CDC*, CPrintInfo*) {}
