@@ -69,14 +69,10 @@ class VQRS232CommIO : public vqcore::RemoteServer {
   int Interpret(const std::string& command);
   // Pointing values of the live beam (mrad, mm) at the translation distance (m).
   void ComputePointing(double distance, double& angleX, double& angleY, double& transX, double& transY);
-  // The two-plane formula with h1 of axis R of the live data set; answers the undefined-axis
-  // bits (1 X, 2 Y).
+  // The pointing run's two-plane formula with h1 of axis R of the live data set: sensor
+  // positions (m) to angles (rad) and translations (m); answers the undefined-axis bits (1 X, 2 Y).
   int PointingMath(double zo2, double f, double distance, double rx, double ry, double fx, double fy,
                    double& angleX, double& angleY, double& transX, double& transY);
-  // The formula itself: sensor positions (m) to angles (rad) and translations (m).
-  static int PointingFormula(double zo2, double f, double distance, double h1Mm, double rx, double ry,
-                             double fx, double fy, double& angleX, double& angleY, double& transX,
-                             double& transY);
   // "%d,%c,%d,%d" of baud rate, parity letter (o e m s for 1 to 4, else n), data and stop bits.
   static std::string ModeText(int baud, int parity, int dataBits, int stopBits);
 

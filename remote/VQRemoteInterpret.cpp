@@ -7,6 +7,7 @@
 #include "core/VQGuiCall.h"
 #include "core/VQSystem.h"
 #include "core/VQViewMessages.h"
+#include "modes/pointing/VQPointingCalc.h"
 #include "platform/win/clock.h"
 #include "platform/win/crt.h"
 #include "platform/win/numeric.h"
@@ -19,9 +20,6 @@ namespace {
 constexpr WPARAM kRowPointingOption = IDS_HELP_PT_OPTION;
 constexpr WPARAM kRowTransDistance = IDS_HELP_PT_DISTANCE;
 
-constexpr double kCountScale = 3.54e-7;  // metres per sensor count
-constexpr double kSensorDistance = 81.45 * 0.001;
-constexpr double kUndefinedCrossing = 100.0;
 constexpr double kMaxDistance = 99.99;  // the pointing panel's range, metres
 constexpr size_t kDistanceChars = 10;
 
@@ -598,17 +596,16 @@ void VQRS232CommIO::ComputePointing(double distance, double& angleX, double& ang
   if (!live) return;
   double focal = 0.0;
   float zo = 0.0f, zr = 0.0f;
-  float p[4] = {};
+  VQPointingSample now;
   live->GetFocalLength(focal);
   live->GetInternalZoZrR(zo, zr);
-  live->GetLivePositions(&p[0], &p[1], &p[2], &p[3]);
+  live->GetLivePositions(&now.frontX, &now.frontY, &now.rearX, &now.rearY);
   const float zo2 = zo * 0.001f;
   const double f = focal * 0.001;
-  // Positions from the sensor centres (no reference taken): the rear sensor reads mirrored.
-  const double fx = vq::TruncToInt32(p[0]) * kCountScale;
-  const double fy = vq::TruncToInt32(p[1]) * kCountScale;
-  const double rx = -vq::TruncToInt32(p[2]) * kCountScale;
-  const double ry = -vq::TruncToInt32(p[3]) * kCountScale;
+  // Positions from the sensor centres (no references), as the pointing run takes them.
+  static const float kNoReferences[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  double rx = 0.0, ry = 0.0, fx = 0.0, fy = 0.0;
+  VQPointingCalc::SampleMetres(now, kNoReferences, rx, ry, fx, fy);
   PointingMath(zo2, f, distance, rx, ry, fx, fy, angleX, angleY, transX, transY);
   angleX *= 1000.0;
   angleY *= 1000.0;
@@ -620,31 +617,6 @@ int VQRS232CommIO::PointingMath(double zo2, double f, double distance, double rx
                                 double fy, double& angleX, double& angleY, double& transX, double& transY) {
   double h1 = 0.0;
   if (m_live) m_live->GetRH1b(h1);
-  return PointingFormula(zo2, f, distance, h1, rx, ry, fx, fy, angleX, angleY, transX, transY);
-}
-
-int VQRS232CommIO::PointingFormula(double zo2, double f, double distance, double h1Mm, double rx, double ry,
-                                   double fx, double fy, double& angleX, double& angleY, double& transX,
-                                   double& transY) {
-  const double sx = -(fx - rx) / kSensorDistance;
-  const double sy = -(fy - ry) / kSensorDistance;
-  const double g = 1.0 - zo2 / f;
-  angleX = -(g * sx + rx / f);
-  angleY = g * sy + ry / f;
-  int bits = 0;
-  auto crossing = [&](double s, double r, int bit) {
-    const double q = zo2 * s - r;
-    const double denominator = q - f * s;
-    if (denominator == 0.0) {
-      bits |= bit;
-      return kUndefinedCrossing;
-    }
-    return q * f / denominator;
-  };
-  const double zx = crossing(sx, rx, 1);
-  const double zy = crossing(sy, ry, 2);
-  const double h = h1Mm * 0.001 - distance;
-  transX = (zx - h) * angleX;
-  transY = (zy - h) * angleY;
-  return bits;
+  return VQPointingCalc::TwoPlaneFormula(zo2, f, distance, h1, rx, ry, fx, fy, angleX, angleY, transX,
+                                         transY);
 }

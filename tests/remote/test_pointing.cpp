@@ -16,26 +16,37 @@ void ExpectNear(double expected, double actual) {
   EXPECT_NEAR(expected, actual, 1e-12 * std::fabs(expected));
 }
 
-TEST(PointingFormula, HandWorkedValues) {
+class PointingMath : public ::testing::Test {
+ protected:
+  PointingMath() : fixture(vqtest::MakeFixture(WithResults())), server(&fixture->sys) {}
+  static vqtest::FixtureState WithResults() {
+    vqtest::FixtureState state;
+    state.results = true;
+    return state;
+  }
+  std::unique_ptr<vqtest::Fixture> fixture;  // h1 R 3.75 mm
+  vqtest::ScriptedServer server;
+};
+
+TEST_F(PointingMath, HandWorkedValues) {
   double ax = 0, ay = 0, tx = 0, ty = 0;
-  // Zo2 0.05 m, f 0.1 m, D 0.5 m, h1 20 mm; front (1000, -2000) counts, rear (500, 300) read mirrored.
-  EXPECT_EQ(0, VQRS232CommIO::PointingFormula(0.05, 0.1, 0.5, 20.0, -500 * k, -300 * k, 1000 * k, -2000 * k,
-                                              ax, ay, tx, ty));
+  // Zo2 0.05 m, f 0.1 m, D 0.5 m; front (1000, -2000) counts, rear (500, 300) read mirrored.
+  EXPECT_EQ(0,
+            server.io.PointingMath(0.05, 0.1, 0.5, -500 * k, -300 * k, 1000 * k, -2000 * k, ax, ay, tx, ty));
   ExpectNear(0.0050296685082872926, ax);
   ExpectNear(0.0026322909760589318, ay);
-  ExpectNear(0.0022652740331491712, tx);
-  ExpectNear(0.00078787057090239413, ty);
+  ExpectNear(0.0023470061464088399, tx);
+  ExpectNear(0.0008306452992633517, ty);
 }
 
-TEST(PointingFormula, UndefinedCrossingDistances) {
+TEST_F(PointingMath, UndefinedCrossingDistances) {
   double ax = 1, ay = 1, tx = 1, ty = 1;
   // Front and rear X both centred: the X denominator is exactly 0, its crossing distance 100.
-  EXPECT_EQ(
-      1, VQRS232CommIO::PointingFormula(0.05, 0.1, 0.0, 20.0, 0.0, -300 * k, 0.0, -2000 * k, ax, ay, tx, ty));
+  EXPECT_EQ(1, server.io.PointingMath(0.05, 0.1, 0.0, 0.0, -300 * k, 0.0, -2000 * k, ax, ay, tx, ty));
   EXPECT_EQ(0.0, ax);
   EXPECT_EQ(0.0, tx);  // (100 - h) x angle X, with angle X 0
   EXPECT_TRUE(std::isfinite(ay) && std::isfinite(ty));
-  EXPECT_EQ(3, VQRS232CommIO::PointingFormula(0.05, 0.1, 0.0, 20.0, 0.0, 0.0, 0.0, 0.0, ax, ay, tx, ty));
+  EXPECT_EQ(3, server.io.PointingMath(0.05, 0.1, 0.0, 0.0, 0.0, 0.0, 0.0, ax, ay, tx, ty));
   EXPECT_EQ(0.0, ty);
 }
 

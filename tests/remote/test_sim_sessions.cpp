@@ -119,7 +119,8 @@ class SimSession : public ::testing::Test {
     s.SetPointingInterval(0.2f);
     views = std::make_unique<FakeViews>(&s);
     gui.SetTick(
-        [&s] {
+        [this, &s] {
+          sim.Usb().ClearLog();  // the record of every USB call would grow the process by itself
           float v[4], m2 = 0, wo = 0, we = 0;
           s.GetLiveScaledPositions(&v[0], &v[1], &v[2], &v[3]);
           s.GetLivePositions(&v[0], &v[1], &v[2], &v[3]);
