@@ -185,7 +185,7 @@ TEST_F(SimSession, CommandsWithEffectsWhileTheViewsRead) {
   const std::string pic = pty.ReadUntil("End of Data\r");
   EXPECT_NE(std::string::npos, pic.find("End of Data\r"));
   EXPECT_TRUE(pty.Write("remote\r"));
-  const std::string report = pty.ReadUntil("\n\r\n\r\n\r");  // three lines at least
+  const std::string report = pty.ReadUntil("\n\r", 5000, 3);  // three lines at least
   EXPECT_EQ(6u, static_cast<size_t>(std::count(report.begin(), report.begin() + report.find("\n\r"), '\t')));
   EXPECT_TRUE(pty.Write("\n"));  // any input ends the report
   pty.ReadFor(200);

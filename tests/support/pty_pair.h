@@ -54,12 +54,13 @@ class PtyPair {
     }
     return true;
   }
-  // Reads until the text holds `until` (or, with an empty `until`, until timeoutMs passes);
-  // answers what came.
-  std::string ReadUntil(const std::string& until, int timeoutMs = 5000) {
+  // Reads until the text holds `until` `count` times (with an empty `until`, until timeoutMs
+  // passes), at most timeoutMs also while the peer keeps sending; answers what came.
+  std::string ReadUntil(const std::string& until, int timeoutMs = 5000, size_t count = 1) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string got;
-    while (until.empty() || got.find(until) == std::string::npos) {
+    while (until.empty() || Count(got, until) < count) {
+      if (std::chrono::steady_clock::now() >= deadline) break;
       char buffer[4096];
       const ssize_t n = ::read(m_master, buffer, sizeof buffer);
       if (n > 0) {
@@ -74,6 +75,11 @@ class PtyPair {
   std::string ReadFor(int timeoutMs) { return ReadUntil(std::string(), timeoutMs); }
 
  private:
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+  }
   bool WaitFor(short events, std::chrono::steady_clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
