@@ -2,6 +2,7 @@
 #pragma once
 
 #include "resources/ids_commands.h"
+#include "resources/ids_dialogs.h"
 #include "resources/ids_draw.h"
 #include "resources/ids_frame.h"
 #include "resources/ids_strings.h"

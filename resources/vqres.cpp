@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "platform/win/resource.h"
+#include "resources/res_dialogs.h"
 #include "resources/res_frame.h"
 #include "resources/vqres_table.h"
 
@@ -27,6 +28,7 @@ const void* FindItem(unsigned type, unsigned id, unsigned* size) {
       return kVQResItems[i].data;
     }
   }
+  if (const void* d = FindDialogResource(type, id, size)) return d;
   return FindFrameResource(type, id, size);
 }
 
