@@ -6,13 +6,13 @@
 #include "core/VQDeviceLock.h"
 #include "core/VQGuiCall.h"
 #include "core/VQSystem.h"
-#include "core/VQViewMessages.h"
 #include "modes/pointing/VQPointingCalc.h"
 #include "platform/win/clock.h"
 #include "platform/win/crt.h"
 #include "platform/win/numeric.h"
 #include "remote/VQRS232CommIO.h"
 #include "resources/ids_strings.h"
+#include "shell/VQMessages.h"
 
 namespace {
 

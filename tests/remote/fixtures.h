@@ -9,8 +9,8 @@
 
 #include "core/VQRemoteSession.h"
 #include "core/VQSystem.h"
-#include "core/VQViewMessages.h"
 #include "resources/ids_strings.h"
+#include "shell/VQMessages.h"
 #include "tests/core/test_system_fakes.h"
 
 namespace vqtest {
