@@ -215,24 +215,6 @@ TEST_F(PanelsTablesTest, ReportAzimuthIsTheLastShownResultsOrTheFiles) {
   EXPECT_TRUE(vqui::SaveWindowPng(filePanel, vqtest::ArtefactPath("PanelsTablesTest", "file-panel", "png")));
 }
 
-TEST_F(PanelsTablesTest, PanelHeightIsKeptPerMode) {
-  run.Manager().SwitchMode(VQMODE_PROP);
-  auto& inner = run.Frame().m_wndInnerSplitter;
-  inner.SetRowInfo(0, 321, 10);
-  inner.RecalcLayout();
-  run.Idle();
-  int width = 0, height = 0;
-  run.Live().GetPropPaneSize(width, height);
-  EXPECT_EQ(height, 321);
-  run.Manager().SwitchMode(VQMODE_ALIGN);
-  run.Idle();
-  run.Manager().SwitchMode(VQMODE_PROP);
-  run.Idle();
-  int current = 0, minimum = 0;
-  inner.GetRowInfo(0, current, minimum);
-  EXPECT_EQ(current, 321);
-}
-
 TEST_F(PanelsTablesTest, PrintJobsToPdf) {
   Run();
   run.Manager().SwitchMode(VQMODE_PROP);

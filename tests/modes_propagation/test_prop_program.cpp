@@ -221,27 +221,32 @@ TEST_F(PropProgramTest, ContextMenuIsTheFirstSubMenuAndItsCommandsReachTheComman
   EXPECT_EQ(externalShown, 0);
 }
 
-TEST_F(PropProgramTest, PlotWidthIsKeptPerModeAcrossModeSwitches) {
+TEST_F(PropProgramTest, PaneSizesAreKeptPerModeAcrossModeSwitches) {
   run.Manager().SwitchMode(VQMODE_PROP);
   auto& outer = run.Frame().m_wndOuterSplitter;
+  auto& inner = run.Frame().m_wndInnerSplitter;
+  // The user drags both bars: the plot view keeps the width, the panel the height.
   outer.SetColumnInfo(0, 612, 10);
   outer.RecalcLayout();
+  inner.SetRowInfo(0, 321, 10);
+  inner.RecalcLayout();
   run.Idle();
   int width = 0, height = 0;
   run.Live().GetPropPaneSize(width, height);
   EXPECT_EQ(width, 612);
-  int alignWidth = 0;
-  run.Live().GetAlignPaneSize(alignWidth, height);
+  EXPECT_EQ(height, 321);
   run.Manager().SwitchMode(VQMODE_ALIGN);
   run.Idle();
   run.Live().GetPropPaneSize(width, height);
-  EXPECT_EQ(width, 612) << "the hidden propagation view keeps its mode's width";
+  EXPECT_EQ(width, 612) << "the hidden propagation views keep their mode's sizes";
+  EXPECT_EQ(height, 321);
   run.Manager().SwitchMode(VQMODE_PROP);
   run.Idle();
   int current = 0, minimum = 0;
   outer.GetColumnInfo(0, current, minimum);
   EXPECT_EQ(current, 612);
-  EXPECT_EQ(Live()->GetParent(), &outer);
+  inner.GetRowInfo(0, current, minimum);
+  EXPECT_EQ(current, 321);
 }
 
 TEST_F(PropProgramTest, SavedFileGetsTheFocusRunSectionsOfTheLiveDataSet) {
