@@ -157,6 +157,15 @@ TEST_F(PlotRenderTest, InternalPlotDrawsTheRampUnclippedWithWaistLinesCaptionsAn
   for (const std::string& t : PageTexts(*dc)) EXPECT_NE(t.rfind("Z = ", 0), 0u) << t;
   EXPECT_NE(TextRecord(*dc, "Azimuth =  12\xB0"), nullptr);
   EXPECT_EQ(TextRecord(*dc, "(Sp Wts)"), nullptr);
+  in.specialWeights = 1;
+  auto weights = Render(in);
+  const DrawRecord* mark = TextRecord(*weights, "(Sp Wts)");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->rect.left, 80);
+  EXPECT_EQ(mark->rect.right, 526);
+  EXPECT_EQ(mark->format, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  EXPECT_EQ(mark->font, Res(VQRES_FONT_12_BOLD));
+  in.specialWeights = 0;
 
   // Without the cursor shown: no readouts, no marker.
   in.internalCursorShown = 0;

@@ -22,6 +22,7 @@
 #include "resources/ids_frame.h"
 #include "resources/ids_prop.h"
 #include "resources/ids_strings.h"
+#include "shell/VQDrawResources.h"
 #include "tests/modes_propagation/support_prop.h"
 #include "tests/platform_ui/test_gdi_util.h"
 #include "tests/shell/support_app.h"
@@ -93,6 +94,23 @@ TEST_F(PropProgramTest, MainWindowShowsThePropagationModeAfterARun) {
   EXPECT_EQ(pixels.At(200, 60), RGB(255, 255, 255)) << "the plot's box in the plot pane";
   EXPECT_TRUE(
       vqui::SaveWindowPng(&run.Frame(), vqtest::ArtefactPath("PropProgramTest", "main-window", "png")));
+}
+
+TEST_F(PropProgramTest, FooterOfTheStatusBarOnlyOnPaper) {
+  Run();
+  const auto footerTexts = [&](bool printer) {
+    vqgdi::RecordingSetup setup;
+    setup.printer = printer;
+    CRecordingDC dc(setup);
+    CPrintInfo info;
+    Live()->DrawPlot(&dc, printer ? &info : nullptr);
+    int n = 0;
+    for (const vqgdi::DrawRecord& r : proptest::PageRecords(dc, vqgdi::DrawOp::DrawText))
+      if (r.font == GetDrawResources()->GetFont(VQRES_FONT_10)->m_hObject && r.rect.bottom == 691) ++n;
+    return n;
+  };
+  EXPECT_EQ(footerTexts(true), 10) << "the ten information panes";
+  EXPECT_EQ(footerTexts(false), 0);
 }
 
 TEST_F(PropProgramTest, ThreeDViewOnlyWithTheExternalPlot) {
