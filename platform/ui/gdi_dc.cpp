@@ -229,6 +229,8 @@ HDC CDC::Detach() {
   d.pages = 0;
   d.screenCaps = true;
   d.devWidth = d.devHeight = 0;
+  d.recorder.reset();
+  d.recordId = 0;
   m_bPrinting = FALSE;
   m_hDC = m_hAttribDC = nullptr;
   return h;
@@ -249,6 +251,7 @@ BOOL CDC::CreateCompatibleDC(CDC* dc) {
     d.caps = dc->m_impl->CurrentCaps();
   }
   d.s.bitmap = vqgdi::StockBitmapData();
+  if (dc) vqgdi::JoinRecording(d, *dc->m_impl);
   m_hDC = m_hAttribDC = reinterpret_cast<HDC>(m_impl.get());
   return TRUE;
 }

@@ -189,6 +189,7 @@ BOOL CDC::LineTo(int x, int y) {
   DCImpl& d = *m_impl;
   const POINT from = d.s.current;
   d.s.current = POINT{x, y};
+  if (d.recorder) d.Note(vqgdi::DrawOp::LineTo, {from, POINT{x, y}});
   if (!d.CanDraw()) return FALSE;
   if (!d.HasPen()) return TRUE;
   const QPoint line[] = {d.Map(from.x, from.y), d.Map(x, y)};
@@ -199,6 +200,7 @@ BOOL CDC::LineTo(int x, int y) {
 BOOL CDC::Polyline(const POINT* points, int count) {
   DCImpl& d = *m_impl;
   if (!points || count < 2) return FALSE;
+  if (d.recorder) d.Note(vqgdi::DrawOp::Polyline, std::vector<POINT>(points, points + count));
   if (!d.CanDraw()) return FALSE;
   if (!d.HasPen()) return TRUE;
   QPolygon poly(count);
@@ -210,6 +212,7 @@ BOOL CDC::Polyline(const POINT* points, int count) {
 BOOL CDC::Polygon(const POINT* points, int count) {
   DCImpl& d = *m_impl;
   if (!points || count < 2) return FALSE;
+  if (d.recorder) d.Note(vqgdi::DrawOp::Polygon, std::vector<POINT>(points, points + count));
   if (!d.CanDraw()) return FALSE;
   QPolygon poly(count);
   for (int i = 0; i < count; ++i) poly[i] = d.Map(points[i].x, points[i].y);
@@ -220,6 +223,7 @@ BOOL CDC::Polygon(const POINT* points, int count) {
 
 BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
   DCImpl& d = *m_impl;
+  if (d.recorder) d.Note(vqgdi::DrawOp::Rectangle, {}, RECT{left, top, right, bottom});
   if (!d.CanDraw()) return FALSE;
   const QRect r = d.MapRect(left, top, right, bottom);
   const int w = r.width(), h = r.height();
@@ -267,6 +271,7 @@ BOOL CDC::Rectangle(LPCRECT rect) {
 
 BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
   DCImpl& d = *m_impl;
+  if (d.recorder) d.Note(vqgdi::DrawOp::Ellipse, {}, RECT{left, top, right, bottom});
   if (!d.CanDraw()) return FALSE;
   const QRect r = d.MapRect(left, top, right, bottom);
   if (r.width() <= 1 || r.height() <= 1) return TRUE;
@@ -284,7 +289,13 @@ BOOL CDC::Ellipse(LPCRECT rect) {
 
 void CDC::FillRect(LPCRECT rect, CBrush* brush) {
   DCImpl& d = *m_impl;
-  if (!rect || !brush || !d.painter) return;
+  if (!rect || !brush) return;
+  if (d.recorder) {
+    d.Note(vqgdi::DrawOp::FillRect, {}, *rect);
+    d.LastRecord().brush = brush->m_hObject;
+    brush->GetLogBrush(&d.LastRecord().logBrush);
+  }
+  if (!d.painter) return;
   LOGBRUSH lb{};
   if (!brush->GetLogBrush(&lb) || lb.lbStyle == BS_NULL) return;
   const QRect r = d.MapRect(rect->left, rect->top, rect->right, rect->bottom);
@@ -296,6 +307,10 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
   if (!rect) return;
   DCImpl& d = *m_impl;
   SetBkColor(color);
+  if (d.recorder) {
+    d.Note(vqgdi::DrawOp::FillSolidRect, {}, *rect);
+    d.LastRecord().color = color;
+  }
   const QRect r = d.MapRect(rect->left, rect->top, rect->right, rect->bottom);
   d.WillFill(r);
   if (!r.isEmpty() && d.CanDraw()) d.painter->fillRect(r, vqgdi::ToQColor(color));
@@ -308,7 +323,13 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
 
 void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
   DCImpl& d = *m_impl;
-  if (!rect || !brush || !d.CanDraw()) return;
+  if (!rect || !brush) return;
+  if (d.recorder) {
+    d.Note(vqgdi::DrawOp::FrameRect, {}, *rect);
+    d.LastRecord().brush = brush->m_hObject;
+    brush->GetLogBrush(&d.LastRecord().logBrush);
+  }
+  if (!d.CanDraw()) return;
   LOGBRUSH lb{};
   if (!brush->GetLogBrush(&lb) || lb.lbStyle == BS_NULL) return;
   const QRect r = d.MapRect(rect->left, rect->top, rect->right, rect->bottom);
@@ -338,6 +359,10 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bo
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
   DCImpl& d = *m_impl;
+  if (d.recorder) {
+    d.Note(vqgdi::DrawOp::SetPixel, {POINT{x, y}});
+    d.LastRecord().color = color;
+  }
   if (!d.CanDraw()) return CLR_INVALID;
   d.painter->fillRect(QRect(d.MapX(x), d.MapY(y), 1, 1), vqgdi::ToQColor(color));
   return color & 0x00FFFFFF;
@@ -356,7 +381,15 @@ COLORREF CDC::GetPixel(int x, int y) const {
 // ---- block transfers
 
 BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
-  DCImpl& d = *m_impl;
+  return m_impl->PatBlt(vqgdi::DrawOp::PatBlt, x, y, width, height, rop);
+}
+
+BOOL vqgdi::DCImpl::PatBlt(DrawOp op, int x, int y, int width, int height, DWORD rop) {
+  DCImpl& d = *this;
+  if (d.recorder) {
+    d.Note(op, {}, RECT{x, y, x + width, y + height});
+    d.LastRecord().rop = rop;
+  }
   if (!d.CanDraw()) return FALSE;
   const QRect r = d.MapRect(x, y, x + width, y + height);
   if (r.isEmpty()) return TRUE;
@@ -378,13 +411,27 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
 }
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop) {
-  if (rop != SRCCOPY) return PatBlt(x, y, width, height, rop);
-  return StretchBlt(x, y, width, height, source, xSrc, ySrc, width, height, rop);
+  if (rop != SRCCOPY) return m_impl->PatBlt(vqgdi::DrawOp::BitBlt, x, y, width, height, rop);
+  return m_impl->StretchBlt(vqgdi::DrawOp::BitBlt, x, y, width, height, source, xSrc, ySrc, width, height,
+                            rop);
 }
 
 BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth,
                      int srcHeight, DWORD rop) {
-  DCImpl& d = *m_impl;
+  return m_impl->StretchBlt(vqgdi::DrawOp::StretchBlt, x, y, width, height, source, xSrc, ySrc, srcWidth,
+                            srcHeight, rop);
+}
+
+BOOL vqgdi::DCImpl::StretchBlt(DrawOp op, int x, int y, int width, int height, CDC* source, int xSrc,
+                               int ySrc, int srcWidth, int srcHeight, DWORD rop) {
+  DCImpl& d = *this;
+  if (d.recorder) {
+    d.Note(op, {}, RECT{x, y, x + width, y + height});
+    DrawRecord& r = d.LastRecord();
+    r.rop = rop;
+    r.srcRect = RECT{xSrc, ySrc, xSrc + srcWidth, ySrc + srcHeight};
+    if (source) r.source = d.RecordNumberOf(*source->m_impl);
+  }
   if (rop != SRCCOPY) return FALSE;
   if (!source || !d.CanDraw()) return FALSE;
   const DCImpl& s = *source->m_impl;

@@ -257,6 +257,9 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
     if (format & DT_VCENTER) y0 = box.top() + (box.height() - lineHeight) / 2;
     else if (format & DT_BOTTOM) y0 = box.bottom() + 1 - lineHeight;
   }
+  if (d.recorder)
+    d.Note(vqgdi::DrawOp::DrawText, {}, *rect,
+           std::string(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count)), format);
   const int answer = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))
                          ? d.LenToLogY(y0 + total - box.top())
                          : d.LenToLogY(total);
@@ -299,6 +302,9 @@ BOOL CDC::TextOut(int x, int y, const std::string& text) {
 BOOL CDC::TextOut(int x, int y, LPCSTR text, int count) {
   DCImpl& d = *m_impl;
   if (!text) return FALSE;
+  if (d.recorder)
+    d.Note(vqgdi::DrawOp::TextOut, {POINT{x, y}}, RECT{},
+           std::string(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count)));
   const vqgdi::FontEntry& fe = d.Font();
   const QFontMetrics& fm = fe.metrics;
   const QString s = d.Text(text, count);

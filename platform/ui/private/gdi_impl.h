@@ -18,6 +18,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/private/gdi_qt.h"
+#include "platform/ui/recdc.h"
 
 namespace vqgdi {
 
@@ -43,7 +44,10 @@ class HandleSet {
   std::unordered_set<const T*> set_;
 };
 
-int64_t RoundDiv(int64_t num, int64_t den);  // nearest, halves away from zero; den != 0
+int64_t RoundDiv(int64_t num, int64_t den);
+struct DCImpl;
+// d records into from's list from now on (when from records).
+void JoinRecording(DCImpl& d, const DCImpl& from);  // nearest, halves away from zero; den != 0
 std::shared_ptr<ObjectData> StockObjectData(int index);
 std::shared_ptr<ObjectData> StockBitmapData();
 
@@ -114,6 +118,20 @@ struct DCImpl {
   int pages = 0;
 
   std::vector<std::shared_ptr<ObjectData>> retired;  // replaced objects whose owner is gone
+
+  // recording DCs and the DCs made compatible with them (recdc.cpp)
+  std::shared_ptr<Recorder> recorder;
+  int recordId = 0;
+  // Appends a record of op with the current state; call only when recorder is set.
+  void Note(DrawOp op, std::vector<POINT> points = {}, RECT rect = {}, std::string text = {},
+            UINT format = 0) const;
+  DrawRecord& LastRecord() const;
+  int RecordNumberOf(const DCImpl& other) const;  // -1 when other records elsewhere
+
+  // ---- transfers (gdi_draw.cpp), recorded as op
+  BOOL PatBlt(DrawOp op, int x, int y, int width, int height, DWORD rop);
+  BOOL StretchBlt(DrawOp op, int x, int y, int width, int height, CDC* source, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, DWORD rop);
 
   mutable std::shared_ptr<const FontEntry> fontCache;
   mutable const ObjectData* fontCacheData = nullptr;
