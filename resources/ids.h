@@ -4,5 +4,6 @@
 #include "resources/ids_commands.h"
 #include "resources/ids_draw.h"
 #include "resources/ids_frame.h"
+#include "resources/ids_pointing.h"
 #include "resources/ids_strings.h"
 #include "resources/ids_ui.h"

@@ -1,0 +1,47 @@
+#include "modes/pointing/VQPointingHooks.h"
+
+#include <utility>
+
+#include "core/VQViewHooks.h"
+#include "platform/ui/wnd.h"
+
+namespace vqpointing {
+
+namespace {
+SystemSource g_current;
+PrintFooter g_footer;
+RunTimer g_timer;
+}  // namespace
+
+VQSystem* LiveSystem() { return vqcore::LiveSystem(); }
+
+VQSystem* CurrentSystem() { return g_current ? g_current() : nullptr; }
+
+SystemSource SetCurrentSystemSource(SystemSource source) {
+  std::swap(g_current, source);
+  return source;
+}
+
+PrintFooter SetPrintFooter(PrintFooter footer) {
+  std::swap(g_footer, footer);
+  return footer;
+}
+
+void DrawPrintFooter(CDC* dc, int bottom) {
+  if (g_footer) g_footer(dc, bottom);
+}
+
+RunTimer SetRunTimer(RunTimer timer) {
+  std::swap(g_timer, timer);
+  return timer;
+}
+
+UINT_PTR SetViewTimer(CWnd& view, UINT_PTR id, UINT elapseMs) {
+  return g_timer.set ? g_timer.set(view, id, elapseMs) : view.SetTimer(id, elapseMs, nullptr);
+}
+
+BOOL KillViewTimer(CWnd& view, UINT_PTR id) {
+  return g_timer.kill ? g_timer.kill(view, id) : view.KillTimer(id);
+}
+
+}  // namespace vqpointing

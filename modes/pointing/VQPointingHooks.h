@@ -1,0 +1,42 @@
+// What the pointing views need of the program around them, through seams that the shell
+// fills: the data set of the mode shown now (an opened file's while its mode is current),
+// the status-bar footer of printed pages, and the window timer that paces a run (tests
+// put in one that they tick themselves). Views ask at every use and keep no pointer: a
+// file's data set goes when the file is closed. All of it belongs to the GUI thread.
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/winmsg.h"
+
+class CDC;
+class CWnd;
+class VQSystem;
+
+namespace vqpointing {
+
+// The live data set (the view manager's GetSystem(0)), or null.
+VQSystem* LiveSystem();
+// The data set of the current mode (GetSystem(-2)), or null while nobody answers.
+VQSystem* CurrentSystem();
+using SystemSource = std::function<VQSystem*()>;
+// Answers the previous source.
+SystemSource SetCurrentSystemSource(SystemSource source);
+
+// Draws the footer of a printed page, ending at the bottom (logical units); printed pages
+// go without one until a footer is installed. Answers the previous footer.
+using PrintFooter = std::function<void(CDC* dc, int bottom)>;
+PrintFooter SetPrintFooter(PrintFooter footer);
+void DrawPrintFooter(CDC* dc, int bottom);
+
+// The timer of a view: set (answers the id, 0 on failure; the same id replaces the timer)
+// and kill. Empty members use the window's own timers. Answers the previous pair.
+struct RunTimer {
+  std::function<UINT_PTR(CWnd& view, UINT_PTR id, UINT elapseMs)> set;
+  std::function<BOOL(CWnd& view, UINT_PTR id)> kill;
+};
+RunTimer SetRunTimer(RunTimer timer);
+UINT_PTR SetViewTimer(CWnd& view, UINT_PTR id, UINT elapseMs);
+BOOL KillViewTimer(CWnd& view, UINT_PTR id);
+
+}  // namespace vqpointing

@@ -1,0 +1,188 @@
+#include "tests/modes_pointing/support_view.h"
+
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "core/VQViewHooks.h"
+#include "platform/ui/app.h"
+#include "platform/win/clock.h"
+#include "platform/win/module.h"
+#include "resources/ids_strings.h"
+#include "shell/VQDrawResources.h"
+#include "shell/VQMessages.h"
+#include "tests/support/artefacts.h"
+
+namespace pttest {
+
+BEGIN_MESSAGE_MAP(MainWindow, CFrameWnd)
+ON_MESSAGE(VQM_ITEMCHANGED, OnItemChanged)
+ON_MESSAGE(VQM_FILEITEMCHANGED, OnFileItemChanged)
+ON_MESSAGE(VQM_PRINTRESULTS, OnPrintResults)
+END_MESSAGE_MAP()
+
+int MainWindow::Count(UINT message, WPARAM wParam) const {
+  int n = 0;
+  for (const Received& r : received) n += r.message == message && r.wParam == wParam;
+  return n;
+}
+
+LRESULT MainWindow::OnItemChanged(WPARAM w, LPARAM l) {
+  received.push_back({VQM_ITEMCHANGED, w, l});
+  for (CWnd* v : views) v->SendMessage(VQM_PARAMCHANGED, w, l);
+  return 0;
+}
+
+LRESULT MainWindow::OnFileItemChanged(WPARAM w, LPARAM l) {
+  received.push_back({VQM_FILEITEMCHANGED, w, l});
+  for (CWnd* v : views) v->SendMessage(VQM_FILEPARAMCHANGED, w, l);
+  return 0;
+}
+
+LRESULT MainWindow::OnPrintResults(WPARAM w, LPARAM l) {
+  received.push_back({VQM_PRINTRESULTS, w, l});
+  CDC* dc = reinterpret_cast<CDC*>(w);
+  dc->TextOut(100, 100, "Report");
+  return 1;
+}
+
+BOOL MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+  received.push_back({WM_COMMAND, wParam, lParam});
+  return TRUE;
+}
+
+FakeTimer::FakeTimer() {
+  vqpointing::RunTimer t;
+  t.set = [this](CWnd& view, UINT_PTR id, UINT ms) -> UINT_PTR {
+    ++sets;
+    m_live[&view] = ms ? ms : 1;
+    return id;
+  };
+  t.kill = [this](CWnd& view, UINT_PTR) -> BOOL {
+    ++kills;
+    return m_live.erase(&view) ? TRUE : FALSE;
+  };
+  m_previous = vqpointing::SetRunTimer(t);
+}
+
+FakeTimer::~FakeTimer() { vqpointing::SetRunTimer(m_previous); }
+
+UINT FakeTimer::Interval(CWnd* view) const {
+  auto it = m_live.find(view);
+  return it == m_live.end() ? 0 : it->second;
+}
+
+void ViewTest::SetUp() {
+  UiTest::SetUp();
+  CreateDrawResources();
+  static HMODULE resources = LoadLibrary("VQRes.dll");  // kept for the whole run
+  ASSERT_NE(resources, nullptr) << "libVQRes.so beside the test executable";
+  main = new MainWindow;
+  ASSERT_TRUE(main->Create(nullptr, "Pointing", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1100, 840)));
+  app.m_pMainWnd = main;
+  vqcore::ViewHooks hooks;
+  hooks.liveSystem = [this] { return m_live; };
+  vqcore::SetViewHooks(hooks);
+  vqpointing::SetCurrentSystemSource([this] { return m_current; });
+}
+
+void ViewTest::TearDown() {
+  vqpointing::SetCurrentSystemSource(nullptr);
+  vqpointing::SetPrintFooter(nullptr);
+  app.m_pMainWnd = nullptr;
+  if (main) main->DestroyWindow();  // deletes the frame and the views in it
+  main = nullptr;
+  vqcore::SetViewHooks(vqcore::ViewHooks());
+  DestroyDrawResources();
+  UiTest::TearDown();
+}
+
+void ViewTest::Adopt(CView* view) {
+  static UINT id = AFX_IDW_PANE_FIRST;
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1024, 768), main, ++id));
+  main->views.push_back(view);
+}
+
+void ViewTest::SetLive(VQSystem* live) { m_live = live; }
+void ViewTest::SetCurrent(VQSystem* current) { m_current = current; }
+
+std::vector<vqgdi::DrawRecord> ViewTest::Record(VQPointingPlotView& view, bool printing) {
+  vqgdi::RecordingSetup setup;
+  setup.printer = printing;
+  setup.bitmap = !printing;
+  CRecordingDC dc(setup);
+  view.RenderPlot(dc, printing ? TRUE : FALSE);
+  return dc.Records();
+}
+
+std::vector<std::string> ViewTest::Texts(const std::vector<vqgdi::DrawRecord>& records) {
+  std::vector<std::string> texts;
+  for (const vqgdi::DrawRecord& r : records)
+    if (r.op == vqgdi::DrawOp::DrawText) texts.push_back(r.text);
+  return texts;
+}
+
+VirtualClock::VirtualClock() {
+  vqwin::MonotonicClock clock;
+  clock.nowMs = [this] { return now.load(); };
+  clock.sleepMs = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms ? 1 : 0)); };
+  vqwin::SetMonotonicClock(clock);
+}
+
+VirtualClock::~VirtualClock() { vqwin::ResetMonotonicClock(); }
+
+void SimViewTest::StartSim(const headsim::Scenario& scenario) {
+  vqtest::SimOptions options;
+  options.scenario = scenario;
+  sim = std::make_unique<vqtest::SimLiveSystem>(options);
+  ASSERT_EQ(0, sim->BringUpLive());
+  VQSystem& s = sim->System();
+  ASSERT_EQ(0, s.RunFocus());
+  ASSERT_EQ(0, s.RefreshFocusResults());
+  s.MoveLens(-3);
+  ASSERT_EQ(1, s.IsLensAtWaistR());
+  SetLive(&s);
+  ASSERT_NO_FATAL_FAILURE(FreshReading());
+}
+
+void SimViewTest::TearDown() {
+  ViewTest::TearDown();
+  SetLive(nullptr);
+  sim.reset();
+}
+
+// The grabber reads the positions twice a pass, so after six reads the pass before the
+// last one started after now and has been swapped in.
+void SimViewTest::FreshReading() {
+  sim->Usb().ClearLog();
+  for (int i = 0; i < 5000; ++i) {
+    const auto calls = sim->Usb().Calls();
+    const auto reads = std::count_if(calls.begin(), calls.end(), [](const vqusb::CallRecord& c) {
+      return c.vendor && c.request.request == 0xB4;
+    });
+    if (reads >= 6) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  FAIL() << "no fresh live reading";
+}
+
+std::vector<unsigned> MessageIds(const vqtest::ScriptedModals& modals) {
+  const unsigned known[] = {IDS_POINTING_NEEDS_FOCUS, IDS_POINTING_TOO_SHORT, IDS_BEAM_OUT_OF_RANGE,
+                            IDS_POINTING_RESUME, IDS_LENS_NOT_AT_WAIST};
+  std::vector<unsigned> ids;
+  for (const vqui::ModalRequest& r : modals.Seen()) {
+    unsigned id = 0;
+    for (unsigned k : known)
+      if (r.kind == vqui::ModalKind::MessageBox && r.text == vqui::LoadResourceString(k)) id = k;
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+void SaveArtefact(const QImage& image, const std::string& test, const std::string& caseName) {
+  const std::string path = vqtest::ArtefactPath(test, caseName, "png");
+  EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
+}
+
+}  // namespace pttest
