@@ -41,11 +41,12 @@ class VQFPointingView : public VQPointingPlotView {
 
   int GetSampleCount() const { return m_calc.m_count; }
 
+  std::string AzimuthCaption() const override;
+
   DECLARE_MESSAGE_MAP()
 
  protected:
   int ComputePass() override { return m_calc.ComputeFilePass(); }
-  std::string AzimuthCaption() const override;
   bool IsLivePlot() const override { return false; }
 
  private:

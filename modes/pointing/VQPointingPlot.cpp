@@ -49,8 +49,12 @@ END_MESSAGE_MAP()
 VQPointingPlotView::VQPointingPlotView() = default;
 VQPointingPlotView::~VQPointingPlotView() = default;
 
-// The framework's paint DC is not used: the picture goes to the window in one transfer.
-void VQPointingPlotView::OnDraw(CDC*) { DrawPlot(nullptr, nullptr); }
+// The picture goes to the window in one transfer. While the window paints itself its paint
+// DC is the window's DC: a second one would draw into the same buffer.
+void VQPointingPlotView::OnDraw(CDC* pDC) {
+  if (pDC && !pDC->m_bPrinting) RenderPlot(*pDC, FALSE);
+  else DrawPlot(nullptr, nullptr);
+}
 
 void VQPointingPlotView::DrawPlot(CDC* pDC, CPrintInfo* pInfo) {
   if (pDC) {

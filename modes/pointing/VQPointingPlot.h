@@ -66,14 +66,14 @@ class VQPointingPlotView : public CView {
   std::string FilterCaption() const;
   std::string CursorTimeCaption() const;
   std::string CursorValueCaption(int axis) const;  // 0 X, 1 Y
+  virtual std::string AzimuthCaption() const = 0;
 
   DECLARE_MESSAGE_MAP()
 
  protected:
   // The computation of one redraw (Part of every redraw; answers 1 when it computed).
   virtual int ComputePass() = 0;
-  // The azimuth caption and whether the polar plot is held inside its circle.
-  virtual std::string AzimuthCaption() const = 0;
+  // Whether the polar plot is held inside its circle (and the captions' places).
   virtual bool IsLivePlot() const = 0;
   // Moves the cursor one step (forward for direction 1) unless it is off or being dragged;
   // answers 1 when it moved and was redrawn.

@@ -46,11 +46,12 @@ class VQPointingView : public VQPointingPlotView {
   UINT_PTR GetTimerId() const { return m_timerId; }
   UINT GetIntervalMs() const { return m_intervalMs; }
 
+  std::string AzimuthCaption() const override;
+
   DECLARE_MESSAGE_MAP()
 
  protected:
   int ComputePass() override;
-  std::string AzimuthCaption() const override;
   bool IsLivePlot() const override { return true; }
 
  private:

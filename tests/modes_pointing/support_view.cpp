@@ -167,6 +167,15 @@ void SimViewTest::FreshReading() {
   FAIL() << "no fresh live reading";
 }
 
+void FillRamp(VQPointingCalc& calc, int count, float dx, float dy) {
+  for (int i = 0; i < VQPointingCalc::kSamples; ++i)
+    calc.m_samples[i] = VQPointingSample{100.0f + dx * i, -50.0f + dy * i, 20.0f, 35.0f};
+  calc.m_count = count;
+  calc.m_zo2 = 0.012345f;
+  calc.m_focalLength = 0.0508;
+  calc.m_rh1b = 6.789;
+}
+
 std::vector<unsigned> MessageIds(const vqtest::ScriptedModals& modals) {
   const unsigned known[] = {IDS_POINTING_NEEDS_FOCUS, IDS_POINTING_TOO_SHORT, IDS_BEAM_OUT_OF_RANGE,
                             IDS_POINTING_RESUME, IDS_LENS_NOT_AT_WAIST};

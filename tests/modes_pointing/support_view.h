@@ -62,14 +62,21 @@ class FakeTimer {
 };
 
 // The views with their numbers open to the tests.
-class LiveView : public VQPointingView {
+template <class View>
+class Open : public View {
  public:
-  VQPointingCalc& calc() { return m_calc; }
+  VQPointingCalc& calc() { return this->m_calc; }
+  int& hours() { return this->m_hours; }
+  int& minutes() { return this->m_minutes; }
+  float& azimuth() { return this->m_azimuth; }
+  int& cursorOn() { return this->m_cursorOn; }
 };
-class FileView : public VQFPointingView {
- public:
-  VQPointingCalc& calc() { return m_calc; }
-};
+using LiveView = Open<VQPointingView>;
+using FileView = Open<VQFPointingView>;
+
+// Samples whose front X and Y grow by dx and dy counts a sample (rear fixed), and the run
+// constants of a lens of 50.8 mm with the rear plane 12.345 mm from it.
+void FillRamp(VQPointingCalc& calc, int count, float dx, float dy);
 
 // UiTest with the drawing resources, the resource library, the main window (the
 // application's main window) and the data sets the views ask for.
