@@ -266,11 +266,15 @@ TEST_F(PointingPlot, CursorReadoutTimeAndMarker) {
     // The marker inverts what lies under it, and its rectangle is where the mouse takes it.
     const int m = k.cursor;
     const std::vector<DrawRecord> marker = Of(records, DrawOp::Polygon);
-    ASSERT_EQ(1u, marker.size());
+    ASSERT_EQ(2u, marker.size());
     EXPECT_EQ(R2_NOT, marker[0].rop2);
+    EXPECT_EQ(R2_NOT, marker[1].rop2);
     EXPECT_EQ(vqtest::Str(POINT{m + 30, 420}), vqtest::Str(marker[0].points[0]));
     EXPECT_EQ(vqtest::Str(POINT{m + 23, 427}), vqtest::Str(marker[0].points[1]));
     EXPECT_EQ(vqtest::Str(POINT{m + 37, 427}), vqtest::Str(marker[0].points[2]));
+    // The line up to the top of the X chart, its end excluded.
+    EXPECT_EQ(vqtest::Str(POINT{m + 30, 420}), vqtest::Str(marker[1].points[0]));
+    EXPECT_EQ(vqtest::Str(POINT{m + 30, 31}), vqtest::Str(marker[1].points[1]));
     EXPECT_EQ(vqtest::Str(CRect(m + 23, 420, m + 37, 427)), vqtest::Str(view->GetMarkerRect()));
   }
   view->cursorOn() = 0;
