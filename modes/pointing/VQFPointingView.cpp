@@ -142,21 +142,7 @@ LRESULT VQFPointingView::OnReadDataFile(WPARAM, LPARAM file) {
   return 0;
 }
 
-void VQFPointingView::ReadSections(CStdioFile& file) {
-  m_calc.m_count = 0;
-  m_calc.m_samples.fill(VQPointingSample{});
-  int section = VQSECTION_NONE;
-  std::string line;
-  while (file.ReadString(line)) {
-    const std::string trimmed = TrimDataText(line);
-    if (trimmed.empty()) continue;
-    if (IsSectionLine(trimmed)) {
-      section = SectionIdFromHeader(trimmed);
-      continue;
-    }
-    ParseDataLine(section, trimmed);
-  }
-}
+void VQFPointingView::ReadSections(CStdioFile& file) { vqpointing::ReadPointingSections(file, m_calc); }
 
 void VQFPointingView::ParseDataLine(int section, const std::string& line) {
   vqpointing::ParsePointingLine(m_calc, section, line);

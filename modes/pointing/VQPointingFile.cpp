@@ -101,4 +101,20 @@ void ParsePointingLine(VQPointingCalc& calc, int section, const std::string& lin
   s.rearY = FieldFloat(f, 4);
 }
 
+void ReadPointingSections(CStdioFile& file, VQPointingCalc& calc) {
+  calc.m_count = 0;
+  calc.m_samples.fill(VQPointingSample{});
+  int section = VQSECTION_NONE;
+  std::string line;
+  while (file.ReadString(line)) {
+    const std::string trimmed = TrimDataText(line);
+    if (trimmed.empty()) continue;
+    if (IsSectionLine(trimmed)) {
+      section = SectionIdFromHeader(trimmed);
+      continue;
+    }
+    ParsePointingLine(calc, section, trimmed);
+  }
+}
+
 }  // namespace vqpointing

@@ -30,5 +30,8 @@ void WritePointingSections(CStdioFile& file, const VQPointingCalc& calc, const R
 // numbers beyond a float's range are held at its ends). Other sections and keys are the
 // data-file reader's.
 void ParsePointingLine(VQPointingCalc& calc, int section, const std::string& line);
+// Every line of the file from its position on, each in its section, through
+// ParsePointingLine; the count and the samples start at 0. Read errors throw CFileException.
+void ReadPointingSections(CStdioFile& file, VQPointingCalc& calc);
 
 }  // namespace vqpointing
