@@ -71,7 +71,7 @@ class VQPointingPlotView : public CView {
   DECLARE_MESSAGE_MAP()
 
  protected:
-  // The computation of one redraw (Part of every redraw; answers 1 when it computed).
+  // The computation that every redraw runs first; answers 1 when it computed.
   virtual int ComputePass() = 0;
   // Whether the polar plot is held inside its circle (and the captions' places).
   virtual bool IsLivePlot() const = 0;

@@ -14,6 +14,7 @@
 #include "core/VQViewHooks.h"
 #include "modes/pointing/VQPointingView.h"
 #include "shell/VQDrawResources.h"
+#include "tests/modes_pointing/bench_run.h"
 
 namespace {
 
@@ -29,21 +30,7 @@ void EnsureApp() {
 class BenchView : public VQPointingView {
  public:
   void Fill(int cursor) {
-    VQPointingCalc& c = m_calc;
-    c.m_filter = 3;
-    c.m_mode = VQPointingCalc::kTranslational;
-    c.m_option = VQPointingCalc::kRelative;
-    c.m_zo2 = 0.013125f;
-    c.m_focalLength = 0.0254;
-    c.m_rh1b = 12.38;
-    c.m_transDistance = 0.5f;
-    for (int i = 0; i < VQPointingCalc::kSamples; ++i) {
-      const float w = 0.01f * i;
-      c.m_samples[i] = {150 + 40 * std::sin(w), -80 + 25 * std::cos(w), 60 - 30 * std::sin(w),
-                        90 + 10 * std::cos(w)};
-    }
-    c.m_count = VQPointingCalc::kSamples;
-    c.m_cursorIndex = 300;
+    pttest::FillFinishedRun(m_calc, 3);
     m_cursorOn = cursor;
     m_hours = 0;
     m_minutes = 2;

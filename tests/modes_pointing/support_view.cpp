@@ -1,13 +1,9 @@
 #include "tests/modes_pointing/support_view.h"
 
 #include <QImage>
-#include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "core/VQViewHooks.h"
 #include "platform/ui/app.h"
-#include "platform/win/clock.h"
 #include "platform/win/module.h"
 #include "resources/ids_strings.h"
 #include "shell/VQDrawResources.h"
@@ -123,27 +119,9 @@ std::vector<std::string> ViewTest::Texts(const std::vector<vqgdi::DrawRecord>& r
   return texts;
 }
 
-VirtualClock::VirtualClock() {
-  vqwin::MonotonicClock clock;
-  clock.nowMs = [this] { return now.load(); };
-  clock.sleepMs = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms ? 1 : 0)); };
-  vqwin::SetMonotonicClock(clock);
-}
-
-VirtualClock::~VirtualClock() { vqwin::ResetMonotonicClock(); }
-
 void SimViewTest::StartSim(const headsim::Scenario& scenario) {
-  vqtest::SimOptions options;
-  options.scenario = scenario;
-  sim = std::make_unique<vqtest::SimLiveSystem>(options);
-  ASSERT_EQ(0, sim->BringUpLive());
-  VQSystem& s = sim->System();
-  ASSERT_EQ(0, s.RunFocus());
-  ASSERT_EQ(0, s.RefreshFocusResults());
-  s.MoveLens(-3);
-  ASSERT_EQ(1, s.IsLensAtWaistR());
-  SetLive(&s);
-  ASSERT_NO_FATAL_FAILURE(FreshReading());
+  ASSERT_NO_FATAL_FAILURE(StartAtTheRWaist(scenario, sim));
+  SetLive(&sim->System());
 }
 
 void SimViewTest::TearDown() {
@@ -152,20 +130,7 @@ void SimViewTest::TearDown() {
   sim.reset();
 }
 
-// The grabber reads the positions twice a pass, so after six reads the pass before the
-// last one started after now and has been swapped in.
-void SimViewTest::FreshReading() {
-  sim->Usb().ClearLog();
-  for (int i = 0; i < 5000; ++i) {
-    const auto calls = sim->Usb().Calls();
-    const auto reads = std::count_if(calls.begin(), calls.end(), [](const vqusb::CallRecord& c) {
-      return c.vendor && c.request.request == 0xB4;
-    });
-    if (reads >= 6) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  FAIL() << "no fresh live reading";
-}
+void SimViewTest::FreshReading() { WaitForFreshReading(*sim); }
 
 void FillRamp(VQPointingCalc& calc, int count, float dx, float dy) {
   for (int i = 0; i < VQPointingCalc::kSamples; ++i)

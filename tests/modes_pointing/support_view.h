@@ -4,8 +4,6 @@
 // run timer that the test ticks itself, and views that show their numbers.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 #include "modes/pointing/VQPointingView.h"
 #include "platform/ui/recdc.h"
 #include "tests/core/support_sim.h"
+#include "tests/modes_pointing/support_drift.h"
 #include "tests/platform_ui/support_ui.h"
 
 class VQSystem;
@@ -106,16 +105,6 @@ class ViewTest : public vqtest::UiTest {
  private:
   VQSystem* m_live = nullptr;
   VQSystem* m_current = nullptr;
-};
-
-// The process's monotonic clock stands where the test puts it (the simulated head's drift
-// follows it); every Sleep of the code under test takes at most 1 ms of real time, so the
-// data-grabber thread keeps reading.
-class VirtualClock {
- public:
-  VirtualClock();
-  ~VirtualClock();
-  std::atomic<uint64_t> now{0};
 };
 
 // ViewTest with a live data set on the simulated head: started, focused, the lens at the R

@@ -20,15 +20,6 @@ using pttest::LiveView;
 
 constexpr LPARAM kPointing = 3;
 
-// The beam of the run: its tilt and centre at the start and their drift per minute.
-struct Drift {
-  double tilt0[2] = {0.1, -0.05};        // mrad
-  double tiltRate[2] = {0.3, -0.25};     // mrad per minute
-  double centreRate[2] = {0.02, -0.03};  // mm per minute, from 0
-  double Tilt(int axis, double minutes) const { return tilt0[axis] + tiltRate[axis] * minutes; }
-  double Centre(int axis, double minutes) const { return centreRate[axis] * minutes; }
-};
-
 class PointingSimRun : public pttest::SimViewTest {
  protected:
   // A run of the live settings: started, then 599 ticks, each on a reading taken at its
@@ -60,10 +51,8 @@ class PointingSimRun : public pttest::SimViewTest {
 
 TEST_F(PointingSimRun, TheInjectedDriftComesBackAtEverySample) {
   headsim::Scenario s = headsim::PresetPointing();
-  const Drift d;
-  s.tilt_x_mrad = d.tilt0[0], s.tilt_y_mrad = d.tilt0[1];
-  s.tilt_drift_x_mrad_per_min = d.tiltRate[0], s.tilt_drift_y_mrad_per_min = d.tiltRate[1];
-  s.centroid_drift_x_mm_per_min = d.centreRate[0], s.centroid_drift_y_mm_per_min = d.centreRate[1];
+  const pttest::Drift d;
+  d.Apply(s);
   ASSERT_NO_FATAL_FAILURE(StartSim(s));
   VQSystem& live = sim->System();
   live.SetPointingFilter(0);
@@ -78,45 +67,27 @@ TEST_F(PointingSimRun, TheInjectedDriftComesBackAtEverySample) {
         vqui::SaveWindowPng(view, vqtest::ArtefactPath("PointingSimRun", "live-mid-run-cursor", "png")));
   }));
 
-  struct Setting {
-    const char* name;
-    int mode, option;
-    float distance;  // m
-    double slack;    // mr or mm besides the 2 %
-  };
-  const Setting settings[] = {
-      {"Relative Angular", 1, 2, 0.0f, 0.02},
-      {"Relative Translational, D = 0", 2, 2, 0.0f, 0.01},
-      {"Relative Translational, D = 0.5 m", 2, 2, 0.5f, 0.01},
-      {"Absolute Angular", 1, 1, 0.0f, 0.02},
-      {"Absolute Translational, D = 0.5 m", 2, 1, 0.5f, 0.01},
-  };
-  for (const Setting& k : settings) {
+  for (const pttest::DriftSetting& k : pttest::kDriftSettings) {
     SCOPED_TRACE(k.name);
     Row(VQROW_PT_MODE, k.mode);
     Row(VQROW_PT_OPTION, k.option);
     Row(VQROW_PT_DISTANCE, reinterpret_cast<LPARAM>(&k.distance));
-    const bool relative = k.option == 2;
     for (int i = 0; i < VQPointingCalc::kSamples; ++i) {
       const double minutes = i * 200 / 60000.0;
-      double want[2];
-      for (int a = 0; a < 2; ++a) {
-        // Angles in mr; translations in mm at D behind the reference plane (m x mrad = mm).
-        const double tilt = d.Tilt(a, minutes) - (relative ? d.Tilt(a, 0) : 0);
-        const double centre = d.Centre(a, minutes) - (relative ? d.Centre(a, 0) : 0);
-        want[a] = k.mode == 1 ? tilt : centre + k.distance * tilt;
-      }
-      want[0] = -want[0];  // X reads negated, Y as it is
+      const double x = d.Expected(0, minutes, k.mode, k.option, k.distance);
+      const double y = d.Expected(1, minutes, k.mode, k.option, k.distance);
       const VQPointingResult& r = view->Calc().m_results[i];
       ASSERT_EQ(1, r.present);
-      ASSERT_NEAR(want[0], r.x, 0.02 * std::fabs(want[0]) + k.slack) << "sample " << i;
-      ASSERT_NEAR(want[1], r.y, 0.02 * std::fabs(want[1]) + k.slack) << "sample " << i;
+      ASSERT_NEAR(x, r.x, 0.02 * std::fabs(x) + k.slack) << "sample " << i;
+      ASSERT_NEAR(y, r.y, 0.02 * std::fabs(y) + k.slack) << "sample " << i;
     }
   }
   // The data set's value tables hold the newest sample at the count.
   float ax = 0, ay = 0, tx = 0, ty = 0;
   live.GetPointingRelValues(600, ax, ay, tx, ty);
-  EXPECT_NEAR(-d.tiltRate[0] * 2 * 1e-3, ax, 0.02 * d.tiltRate[0] * 2e-3 + 2e-5);
+  const double want =
+      d.Expected(0, 599 * 200 / 60000.0, VQPointingCalc::kAngular, VQPointingCalc::kRelative, 0) * 1e-3;
+  EXPECT_NEAR(want, ax, 0.02 * std::fabs(want) + 2e-5);
 }
 
 // Tilt jitter of sigma and no drift: the standard deviation reads sigma without the filter
