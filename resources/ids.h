@@ -2,8 +2,10 @@
 #pragma once
 
 #include "resources/ids_commands.h"
+#include "resources/ids_dialogs.h"
 #include "resources/ids_draw.h"
 #include "resources/ids_frame.h"
 #include "resources/ids_pointing.h"
+#include "resources/ids_small.h"
 #include "resources/ids_strings.h"
 #include "resources/ids_ui.h"

@@ -3,7 +3,9 @@
 #include <type_traits>
 
 #include "platform/win/resource.h"
+#include "resources/res_dialogs.h"
 #include "resources/res_frame.h"
+#include "resources/res_small.h"
 #include "resources/vqres_table.h"
 
 namespace {
@@ -27,6 +29,8 @@ const void* FindItem(unsigned type, unsigned id, unsigned* size) {
       return kVQResItems[i].data;
     }
   }
+  if (const void* d = FindDialogResource(type, id, size)) return d;
+  if (const void* d = FindSmallDialogResource(type, id, size)) return d;
   return FindFrameResource(type, id, size);
 }
 

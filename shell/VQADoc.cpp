@@ -16,12 +16,19 @@ void VQADoc::Serialize(CArchive&) {}
 IMPLEMENT_DYNCREATE(VQAView, CView)
 
 BEGIN_MESSAGE_MAP(VQAView, CView)
+ON_WM_SIZE()
 ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 void VQAView::OnDraw(CDC*) {}
+
+void VQAView::OnSize(UINT nType, int cx, int cy) {
+  CView::OnSize(nType, cx, cy);
+  // The placeholder that holds the inner splitter keeps it filling the pane.
+  if (CWnd* splitter = GetDlgItem(AFX_IDW_PANE_FIRST)) splitter->MoveWindow(0, 0, cx, cy);
+}
 
 BOOL VQAView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
 

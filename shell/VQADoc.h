@@ -3,7 +3,8 @@
 // VQADoc holds no data of its own (every data set is a VQSystem of the view manager): it
 // exists so that every view can be attached to it and receive the update hints through
 // its UpdateAllViews. VQAView is the template's view class: it fills the splitter panes
-// until the mode views take their places, and draws nothing.
+// until the mode views take their places, and draws nothing; the one that holds the inner
+// splitter keeps it filling its pane.
 #pragma once
 
 #include "platform/ui/view.h"
@@ -26,5 +27,6 @@ class VQAView : public CView {
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
   void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
   void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 };

@@ -3,14 +3,16 @@
 // of the template's font. The resource library includes this header alone.
 #pragma once
 
+#include "platform/ui/ctlstyles.h"
 #include "platform/ui/winmsg.h"
 
 struct VQDialogItem {
-  const char* windowClass;  // "STATIC", "BUTTON", "EDIT", ...
-  const char* text;
+  const char* windowClass;  // "STATIC", "BUTTON", "EDIT", ... (ctlstyles.h)
+  const char* text;         // "#id" names the image of an SS_BITMAP or SS_ICON static
   UINT id;
   DWORD style;
   short x, y, cx, cy;  // dialog units
+  DWORD exStyle = 0;
 };
 
 struct VQDialogTemplate {
@@ -23,10 +25,3 @@ struct VQDialogTemplate {
   const VQDialogItem* items;
   UINT itemCount;
 };
-
-constexpr DWORD SS_LEFT = 0x0000;
-constexpr DWORD SS_CENTER = 0x0001;
-constexpr DWORD SS_RIGHT = 0x0002;
-constexpr DWORD DS_MODALFRAME = 0x0080;
-constexpr DWORD DS_SETFONT = 0x0040;
-constexpr DWORD DS_CENTER = 0x0800;

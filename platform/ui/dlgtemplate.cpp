@@ -1,12 +1,17 @@
 #include "platform/ui/dlgtemplate.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/ui/gdi.h"
+#include "platform/ui/private/dlg_impl.h"
 #include "platform/ui/private/uiqt.h"
+#include "platform/ui/wndclass.h"
 #include "platform/ui/wnddc.h"
 #include "platform/win/resource.h"
 
@@ -29,48 +34,31 @@ const VQDialogTemplate* FromResources(HINSTANCE module, UINT id) {
 const char* const kDefaultFace = "MS Sans Serif";
 constexpr int kDefaultPoints = 8;
 
-void MakeTemplateFont(const VQDialogTemplate& t, CFont& font) {
-  const char* face = t.fontFace && *t.fontFace ? t.fontFace : kDefaultFace;
+// The dialog base units of a font, measured once per face and size.
+CSize BaseUnits(const VQDialogTemplate& t) {
+  static std::mutex m;
+  static auto* cache = new std::map<std::pair<std::string, int>, CSize>;
+  const std::string face = t.fontFace && *t.fontFace ? t.fontFace : kDefaultFace;
   const int points = t.pointSize ? t.pointSize : kDefaultPoints;
-  font.CreatePointFont(points * 10, face, nullptr);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    auto it = cache->find({face, points});
+    if (it != cache->end()) return it->second;
+  }
+  CFont font;
+  MakeTemplateFont(t, font);
+  CDC dc;  // the screen
+  CFont* old = dc.SelectObject(&font);
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  const CSize letters = dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  if (old) dc.SelectObject(old);
+  const CSize units(std::max(1, (static_cast<int>(letters.cx) / 26 + 1) / 2),
+                    std::max(1, static_cast<int>(tm.tmHeight)));
+  std::lock_guard<std::mutex> lock(m);
+  (*cache)[{face, points}] = units;
+  return units;
 }
-
-// A text control of a template.
-class StaticText : public CWnd {
- public:
-  void OnPaint() {
-    CPaintDC dc(this);
-    CRect r;
-    GetClientRect(&r);
-    CFont* font = GetFont();
-    CFont* old = font ? dc.SelectObject(font) : nullptr;
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-    UINT format = DT_WORDBREAK;
-    const DWORD align = GetStyle() & 0x3;
-    if (align == SS_CENTER) format |= DT_CENTER;
-    if (align == SS_RIGHT) format |= DT_RIGHT;
-    dc.DrawText(GetWindowText(), &r, format);
-    if (old) dc.SelectObject(old);
-  }
-  BOOL OnEraseBkgnd(CDC* dc) {
-    CRect r;
-    GetClientRect(&r);
-    dc->FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
-    return TRUE;
-  }
-  void PostNcDestroy() override { delete this; }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(StaticText, CWnd)
-ON_WM_PAINT()
-ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-class PlainChild : public CWnd {
- public:
-  void PostNcDestroy() override { delete this; }
-};
 
 // A modeless dialog driven by a dialog procedure.
 class ProcDialog : public CWnd {
@@ -90,6 +78,13 @@ class ProcDialog : public CWnd {
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     // A dialog's close is a Cancel; a modeless dialog stays until it is destroyed.
     if (message == WM_CLOSE) return SendMessage(WM_COMMAND, IDCANCEL, 0), 0;
+    if (message == WM_ERASEBKGND) {
+      CDC* dc = reinterpret_cast<CDC*>(wParam);
+      CRect rc;
+      GetClientRect(&rc);
+      if (dc) dc->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+      return 1;
+    }
     return CWnd::DefWindowProc(message, wParam, lParam);
   }
   void PostNcDestroy() override { delete this; }
@@ -113,18 +108,41 @@ const VQDialogTemplate* FindDialogTemplate(HINSTANCE module, UINT id) {
   return s ? s(module, id) : FromResources(module, id);
 }
 
+void MakeTemplateFont(const VQDialogTemplate& t, CFont& font) {
+  font.DeleteObject();
+  const char* face = t.fontFace && *t.fontFace ? t.fontFace : kDefaultFace;
+  const int points = t.pointSize ? t.pointSize : kDefaultPoints;
+  font.CreatePointFont(points * 10, face, nullptr);
+}
+
 CSize DialogUnitsToPixels(const VQDialogTemplate& t, int cx, int cy) {
-  CFont font;
-  MakeTemplateFont(t, font);
-  CDC dc;  // the screen
-  CFont* old = dc.SelectObject(&font);
-  TEXTMETRIC tm{};
-  dc.GetTextMetrics(&tm);
-  const CSize letters = dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  if (old) dc.SelectObject(old);
-  const int baseX = std::max(1, (static_cast<int>(letters.cx) / 26 + 1) / 2);
-  const int baseY = std::max(1, static_cast<int>(tm.tmHeight));
-  return CSize(MulDiv(cx, baseX, 4), MulDiv(cy, baseY, 8));
+  const CSize base = BaseUnits(t);
+  return CSize(MulDiv(cx, base.cx, 4), MulDiv(cy, base.cy, 8));
+}
+
+CRect DialogUnitsRect(const VQDialogTemplate& t, int x, int y, int cx, int cy) {
+  const CSize pos = DialogUnitsToPixels(t, x, y);
+  const CSize size = DialogUnitsToPixels(t, cx, cy);
+  return CRect(pos.cx, pos.cy, pos.cx + size.cx, pos.cy + size.cy);
+}
+
+bool CreateTemplateControls(CWnd* parent, const VQDialogTemplate& t, CFont* font) {
+  if (!parent || !parent->m_hWnd) return false;
+  for (UINT i = 0; i < t.itemCount; ++i) {
+    const VQDialogItem& item = t.items[i];
+    const CRect r = DialogUnitsRect(t, item.x, item.y, item.cx, item.cy);
+    CWnd* control = NewPlaceholderObject(item.windowClass);
+    HWND parentHandle = parent->m_hWnd;
+    if (!control->CreateEx(item.exStyle, item.windowClass, item.text, item.style | WS_CHILD, r.left, r.top,
+                           r.Width(), r.Height(), parentHandle,
+                           reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)))) {
+      if (!control->m_hWnd && IsPlaceholderObject(control)) delete control;
+      return false;
+    }
+    if (font) control->SetFont(font, FALSE);
+    if (!CWnd::FromHandle(parentHandle)) return false;
+  }
+  return true;
 }
 
 }  // namespace vqui
@@ -136,34 +154,20 @@ HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, D
   if (!t) return nullptr;
 
   auto* dialog = new vqui::ProcDialog;
-  dialog->proc = lpDialogFunc;
   vqui::MakeTemplateFont(*t, dialog->font);
-  const CSize pos = vqui::DialogUnitsToPixels(*t, t->x, t->y);
-  const CSize size = vqui::DialogUnitsToPixels(*t, t->cx, t->cy);
+  const CRect r = vqui::DialogUnitsRect(*t, t->x, t->y, t->cx, t->cy);
   const DWORD style = (t->style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
   // The procedure sees WM_INITDIALOG only: creation runs with the default handling.
-  dialog->proc = nullptr;
-  if (!dialog->CreateEx(t->exStyle, nullptr, t->caption, style, pos.cx, pos.cy, size.cx, size.cy, hWndParent,
-                        nullptr)) {
+  if (!dialog->CreateEx(t->exStyle, nullptr, t->caption, style, r.left, r.top, r.Width(), r.Height(),
+                        hWndParent, nullptr)) {
     return nullptr;  // the object deleted itself
   }
   HWND h = dialog->m_hWnd;
   dialog->SetBackgroundColor(GetSysColor(COLOR_BTNFACE));
   dialog->SetFont(&dialog->font, FALSE);
-  for (UINT i = 0; i < t->itemCount; ++i) {
-    const VQDialogItem& item = t->items[i];
-    const CSize ip = vqui::DialogUnitsToPixels(*t, item.x, item.y);
-    const CSize is = vqui::DialogUnitsToPixels(*t, item.cx, item.cy);
-    const bool isStatic = item.windowClass && std::strcmp(item.windowClass, "STATIC") == 0;
-    CWnd* child =
-        isStatic ? static_cast<CWnd*>(new vqui::StaticText) : static_cast<CWnd*>(new vqui::PlainChild);
-    const DWORD childStyle = item.style | WS_CHILD;
-    if (!child->Create(item.windowClass, item.text, childStyle,
-                       CRect(ip.cx, ip.cy, ip.cx + is.cx, ip.cy + is.cy), dialog, item.id)) {
-      DestroyWindow(h);
-      return nullptr;
-    }
-    child->SetFont(&dialog->font, FALSE);
+  if (!vqui::CreateTemplateControls(dialog, *t, &dialog->font)) {
+    DestroyWindow(h);
+    return nullptr;
   }
   dialog->proc = lpDialogFunc;
   if (lpDialogFunc) lpDialogFunc(h, WM_INITDIALOG, 0, 0);

@@ -4,9 +4,8 @@
 // sizes are dialog units of the template's font, as in the resource scripts the templates
 // come from.
 //
-// The controls made here are the plain ones a template needs to show itself: "STATIC"
-// (text, SS_LEFT / SS_CENTER / SS_RIGHT). Other classes become empty child windows with
-// their id and text.
+// The controls are those of the control classes (controls.h, commonctl.h); a class name
+// without behaviour makes an empty child window with its id and text.
 #pragma once
 
 #include <functional>

@@ -8,6 +8,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/private/dlg_impl.h"
 #include "platform/ui/private/uiqt.h"
 #include "platform/ui/uicore.h"
 #include "platform/win/msgbox.h"
@@ -51,9 +52,8 @@ int ShowOnGuiThread(HWND owner, const std::string& text, const std::string& capt
   request.type = type;
   const std::vector<ButtonSpec> buttons = ButtonsOf(type);
   const int answer = RunModal(request, [&](ModalRun& run) -> int {
-    CWnd* ownerWnd = CWnd::FromHandle(owner);
-    if (!ownerWnd) ownerWnd = AfxGetMainWnd();
-    QWidget* parent = OuterWidgetOf(ownerWnd);
+    // Above the window that waits for it, which is enabled (the windows below a modal one are not).
+    QWidget* parent = OuterWidgetOf(ModalOwner(CWnd::FromHandle(owner)));
     if (parent) parent = parent->window();
     QMessageBox box(IconOf(type), vqgdi::ToQString(request.caption), vqgdi::ToQString(text),
                     QMessageBox::NoButton, parent);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "platform/ui/ctlmsg.h"
 #include "platform/ui/winmsg.h"
 
 class CCmdTarget;
@@ -172,6 +173,16 @@ const MsgEntry* FindEntry(const MessageMap* map, MsgKind kind, UINT message, UIN
 #define ON_CBN_SETFOCUS(id, fn) ON_CONTROL(CBN_SETFOCUS, id, fn)
 #define ON_CBN_KILLFOCUS(id, fn) ON_CONTROL(CBN_KILLFOCUS, id, fn)
 #define ON_CBN_DROPDOWN(id, fn) ON_CONTROL(CBN_DROPDOWN, id, fn)
+#define ON_CBN_CLOSEUP(id, fn) ON_CONTROL(CBN_CLOSEUP, id, fn)
+#define ON_CBN_SELENDCANCEL(id, fn) ON_CONTROL(CBN_SELENDCANCEL, id, fn)
+#define ON_EN_UPDATE(id, fn) ON_CONTROL(EN_UPDATE, id, fn)
+#define ON_EN_MAXTEXT(id, fn) ON_CONTROL(EN_MAXTEXT, id, fn)
+#define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
+#define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
+#define ON_LBN_SETFOCUS(id, fn) ON_CONTROL(LBN_SETFOCUS, id, fn)
+#define ON_LBN_KILLFOCUS(id, fn) ON_CONTROL(LBN_KILLFOCUS, id, fn)
+#define ON_STN_CLICKED(id, fn) ON_CONTROL(STN_CLICKED, id, fn)
+#define ON_STN_DBLCLK(id, fn) ON_CONTROL(STN_DBLCLK, id, fn)
 
 // ---- notifications ---------------------------------------------------------------------
 // void OnX(NMHDR*, LRESULT*)
@@ -328,3 +339,36 @@ const MsgEntry* FindEntry(const MessageMap* map, MsgKind kind, UINT message, UIN
 #define ON_WM_GETDLGCODE() VQ_MSG_ENTRY(WM_GETDLGCODE, *vq_c.result = vq_self->OnGetDlgCode(); return TRUE;)
 #define ON_WM_SYSCOLORCHANGE() VQ_MSG_ENTRY(WM_SYSCOLORCHANGE, vq_self->OnSysColorChange(); return TRUE;)
 #define ON_WM_FONTCHANGE() VQ_MSG_ENTRY(WM_FONTCHANGE, vq_self->OnFontChange(); return TRUE;)
+// HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT nCtlColor): a null brush lets the control
+// use its own colours. One entry per control kind (WM_CTLCOLORMSGBOX .. WM_CTLCOLORSTATIC).
+#define VQ_CTLCOLOR_ENTRY(msg)                                                                             \
+  VQ_MSG_ENTRY(                                                                                            \
+      msg, *vq_c.result = reinterpret_cast<LRESULT>(vq_self->OnCtlColor(                                   \
+               reinterpret_cast<CDC*>(vq_c.wParam), CWnd::FromHandle(reinterpret_cast<HWND>(vq_c.lParam)), \
+               vq_c.message - WM_CTLCOLORMSGBOX));                                                         \
+      return TRUE;)
+#define ON_WM_CTLCOLOR()                                                                                    \
+  VQ_CTLCOLOR_ENTRY(WM_CTLCOLORMSGBOX)                                                                      \
+  VQ_CTLCOLOR_ENTRY(WM_CTLCOLOREDIT)                                                                        \
+  VQ_CTLCOLOR_ENTRY(WM_CTLCOLORLISTBOX) VQ_CTLCOLOR_ENTRY(WM_CTLCOLORBTN) VQ_CTLCOLOR_ENTRY(WM_CTLCOLORDLG) \
+      VQ_CTLCOLOR_ENTRY(WM_CTLCOLORSCROLLBAR) VQ_CTLCOLOR_ENTRY(WM_CTLCOLORSTATIC)
+// In a control: HBRUSH CtlColor(CDC* dc, UINT nCtlColor), offered before the parent's
+// default; a null brush leaves the colours to the parent.
+#define VQ_CTLCOLOR_REFLECT_ENTRY(msg)                                                                       \
+  VQ_MSG_ENTRY(WM_REFLECT_BASE + (msg), HBRUSH vq_b = vq_self->CtlColor(reinterpret_cast<CDC*>(vq_c.wParam), \
+                                                                        (msg)-WM_CTLCOLORMSGBOX);            \
+               if (!vq_b) return FALSE; *vq_c.result = reinterpret_cast<LRESULT>(vq_b); return TRUE;)
+#define ON_WM_CTLCOLOR_REFLECT()                                                            \
+  VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLOREDIT)                                                \
+  VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORLISTBOX)                                             \
+  VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORBTN) VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORSCROLLBAR) \
+      VQ_CTLCOLOR_REFLECT_ENTRY(WM_CTLCOLORSTATIC)
+// void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT) / OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT)
+#define ON_WM_DRAWITEM()                                                                         \
+  VQ_MSG_ENTRY(WM_DRAWITEM, vq_self->OnDrawItem(static_cast<int>(vq_c.wParam),                   \
+                                                reinterpret_cast<DRAWITEMSTRUCT*>(vq_c.lParam)); \
+               *vq_c.result = TRUE; return TRUE;)
+#define ON_WM_MEASUREITEM()                                                                               \
+  VQ_MSG_ENTRY(WM_MEASUREITEM, vq_self->OnMeasureItem(static_cast<int>(vq_c.wParam),                      \
+                                                      reinterpret_cast<MEASUREITEMSTRUCT*>(vq_c.lParam)); \
+               *vq_c.result = TRUE; return TRUE;)

@@ -364,6 +364,9 @@ int RunMainLoop() {
     return g_quitCode;
   }
   ++g_mainLoopDepth;
+  // The first time the loop runs dry the control bars are brought up to date, as after
+  // any message.
+  ArmIdle();
   const int code = QApplication::exec();
   --g_mainLoopDepth;
   g_quitPending = false;
@@ -385,9 +388,22 @@ void RunIdle() {
 
 }  // namespace vqui
 
+namespace {
+
+// Registered message names (upper case) by id and the other way round.
+struct MessageNames {
+  std::mutex mutex;
+  std::unordered_map<std::string, UINT> ids;
+  std::unordered_map<UINT, std::string> names;
+};
+MessageNames& RegisteredNames() {
+  static auto* names = new MessageNames;
+  return *names;
+}
+
+}  // namespace
+
 UINT RegisterWindowMessage(LPCSTR name) {
-  static std::mutex m;
-  static auto* ids = new std::unordered_map<std::string, UINT>;
   if (!name || !*name) return 0;
   std::string key;
   for (const char* p = name; *p; ++p) {
@@ -395,14 +411,27 @@ UINT RegisterWindowMessage(LPCSTR name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     key += c;
   }
-  std::lock_guard<std::mutex> lock(m);
-  auto it = ids->find(key);
-  if (it != ids->end()) return it->second;
-  const UINT id = 0xC000u + static_cast<UINT>(ids->size());
+  MessageNames& r = RegisteredNames();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.ids.find(key);
+  if (it != r.ids.end()) return it->second;
+  const UINT id = 0xC000u + static_cast<UINT>(r.ids.size());
   if (id > 0xFFFFu) return 0;
-  ids->emplace(key, id);
+  r.ids.emplace(key, id);
+  r.names.emplace(id, key);
   return id;
 }
+
+namespace vqui {
+bool RegisteredMessageName(UINT id, std::string& name) {
+  MessageNames& r = RegisteredNames();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.names.find(id);
+  if (it == r.names.end()) return false;
+  name = it->second;
+  return true;
+}
+}  // namespace vqui
 
 void PostQuitMessage(int exitCode) {
   if (!vqui::g_guiThread.load()) return;

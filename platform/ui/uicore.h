@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/ui/winmsg.h"
 
@@ -76,6 +77,10 @@ void RunIdle();
 
 // A message id for the name, the same for every caller of the same name (0xC000..0xFFFF).
 UINT RegisterWindowMessage(LPCSTR name);
+namespace vqui {
+// The name a registered message id was made for (in upper case); false for other ids.
+bool RegisteredMessageName(UINT id, std::string& name);
+}  // namespace vqui
 // Ends the main event loop (and any modal loop running in it) with the exit code; posted
 // while the main loop does not run, it ends the next main loop at its start.
 void PostQuitMessage(int exitCode);

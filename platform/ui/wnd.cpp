@@ -18,6 +18,7 @@
 #include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/wnd_impl.h"
 #include "platform/ui/uicore.h"
+#include "platform/ui/wndclass.h"
 #include "platform/ui/wnddc.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -79,6 +80,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 void CWnd::PostNcDestroy() {}
+void CWnd::PreSubclassWindow() {}
 
 BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
@@ -135,6 +137,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     impl->windowRect = QRect(cs.x, cs.y, w, h);
     vqui::OuterWidget::LayoutOuter(impl);
     outer->setWindowTitle(vqgdi::ToQString(impl->text));
+    // A pop-up without a caption has no frame (the splash window); a topmost one stays above.
+    if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION)
+      outer->setWindowFlag(Qt::FramelessWindowHint);
+    if (cs.dwExStyle & WS_EX_TOPMOST) outer->setWindowFlag(Qt::WindowStaysOnTopHint);
     outer->setProperty(vqui::kWindowProperty,
                        QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(m_hWnd)));
   }
@@ -146,6 +152,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   impl->lastClientRect = impl->client->geometry();
 
   HWND self = m_hWnd;
+  vqui::AttachWindowClass(this, cs.lpszClass);
+  PreSubclassWindow();
+  if (!FromHandle(self)) return FALSE;
   if (vqui::DispatchToWindow(this, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     if (FromHandle(self)) DestroyWindow();
     return FALSE;
@@ -194,6 +203,7 @@ BOOL CWnd::DestroyWindow() {
   impl->timers.clear();
 
   vqui::DispatchToWindow(this, WM_NCDESTROY, 0, 0);
+  vqui::DetachWindowClass(self);
 
   // The window is gone: no message reaches it any more.
   vqui::DropHandle(self);
@@ -290,19 +300,25 @@ LRESULT CWnd::Default() {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  WindowImpl* impl = m_pImpl;
+  LRESULT r = 0;
+  if (vqui::RunWindowClass(this, message, wParam, lParam, &r)) return r;
+  return vqui::BaseWindowProc(this, message, wParam, lParam);
+}
+
+LRESULT vqui::BaseWindowProc(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowImpl* impl = w ? w->GetImpl() : nullptr;
   if (!impl) return 0;
   switch (message) {
-    case WM_CLOSE: DestroyWindow(); return 0;
+    case WM_CLOSE: w->DestroyWindow(); return 0;
     case WM_PAINT: {
-      CPaintDC dc(this);  // erases and validates
+      CPaintDC dc(w);  // erases and validates
       return 0;
     }
     case WM_ERASEBKGND: {
       CDC* dc = reinterpret_cast<CDC*>(wParam);
       if (!dc) return 0;
       CRect rc;
-      GetClientRect(&rc);
+      w->GetClientRect(&rc);
       dc->FillSolidRect(&rc, impl->background);
       return 1;
     }
@@ -322,7 +338,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(impl->text.size());
     case WM_SETFONT:
       impl->font = reinterpret_cast<CFont*>(wParam);
-      if (lParam) Invalidate();
+      if (lParam) w->Invalidate();
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(impl->font);
     case WM_SETREDRAW: impl->redraw = wParam != 0; return 0;
@@ -330,27 +346,52 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!wp) return 0;
       const QRect cr = impl->client ? impl->client->geometry() : QRect();
-      HWND self = m_hWnd;
+      HWND self = w->m_hWnd;
       if (!(wp->flags & SWP_NOSIZE))
         vqui::DispatchToWindow(
-            this, WM_SIZE, impl->zoomed ? SIZE_MAXIMIZED : (impl->iconic ? SIZE_MINIMIZED : SIZE_RESTORED),
+            w, WM_SIZE, impl->zoomed ? SIZE_MAXIMIZED : (impl->iconic ? SIZE_MINIMIZED : SIZE_RESTORED),
             MAKELPARAM(static_cast<WORD>(cr.width()), static_cast<WORD>(cr.height())));
-      if (!(wp->flags & SWP_NOMOVE) && FromHandle(self))
-        vqui::DispatchToWindow(this, WM_MOVE, 0, MAKEPOINTLPARAM(cr.x(), cr.y()));
+      if (!(wp->flags & SWP_NOMOVE) && CWnd::FromHandle(self))
+        vqui::DispatchToWindow(w, WM_MOVE, 0, MAKEPOINTLPARAM(cr.x(), cr.y()));
       return 0;
     }
     case WM_CONTEXTMENU:
     case WM_MOUSEACTIVATE:
       // Child windows pass these to their parent.
-      if ((impl->style & WS_CHILD) && GetParent()) {
-        const LRESULT r = GetParent()->SendMessage(message, wParam, lParam);
+      if ((impl->style & WS_CHILD) && w->GetParent()) {
+        const LRESULT r = w->GetParent()->SendMessage(message, wParam, lParam);
         if (message == WM_MOUSEACTIVATE && r == 0) return MA_ACTIVATE;
         return r;
       }
       return message == WM_MOUSEACTIVATE ? MA_ACTIVATE : 0;
     case WM_MOUSEWHEEL:
-      if ((impl->style & WS_CHILD) && GetParent()) return GetParent()->SendMessage(message, wParam, lParam);
+      if ((impl->style & WS_CHILD) && w->GetParent())
+        return w->GetParent()->SendMessage(message, wParam, lParam);
       return 0;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      // Offered to the control the message is about, when no handler of the parent took it.
+      CWnd* ctrl = nullptr;
+      if (message == WM_DRAWITEM) {
+        if (const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))
+          ctrl = CWnd::FromHandle(di->hwndItem);
+      } else if (message == WM_MEASUREITEM) {
+        if (const auto* mi = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam))
+          ctrl = w->GetDlgItem(static_cast<int>(mi->CtlID));
+      } else {
+        ctrl = CWnd::FromHandle(reinterpret_cast<HWND>(lParam));
+      }
+      LRESULT r = 0;
+      if (ctrl && ctrl != w && ctrl->OnChildNotify(message, wParam, lParam, &r)) return r;
+      return 0;
+    }
     default: return 0;
   }
 }
@@ -459,4 +500,6 @@ int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return static_cast<int>(Default()
 UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 void CWnd::OnSysColorChange() { Default(); }
 void CWnd::OnFontChange() { Default(); }
-
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+void CWnd::OnDrawItem(int, DRAWITEMSTRUCT*) { Default(); }
+void CWnd::OnMeasureItem(int, MEASUREITEMSTRUCT*) { Default(); }

@@ -12,7 +12,11 @@
 #include "platform/ui/winmsg.h"
 
 class CDC;
+class CDataExchange;
 class CFont;
+struct DRAWITEMSTRUCT;
+struct MEASUREITEMSTRUCT;
+typedef struct HBRUSH__* HBRUSH;
 class CMenu;
 struct CCreateContext;
 
@@ -52,6 +56,16 @@ class CWnd : public CCmdTarget {
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   // Called after the window is gone (m_hWnd is null); views and self-owned windows delete themselves here.
   virtual void PostNcDestroy();
+  // Runs once when a C++ object takes a window: during its creation (before WM_CREATE) and
+  // when SubclassWindow attaches it to an existing window (DDX_Control).
+  virtual void PreSubclassWindow();
+  // Makes this object the window's own: its messages reach this object's map first and the
+  // window class's behaviour after. Only windows that a template made (and whose object
+  // nobody holds) can be taken; answers FALSE otherwise.
+  BOOL SubclassWindow(HWND hWnd);
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  // Gives the window back to an object of the framework's own; answers its handle.
+  HWND UnsubclassWindow();
 
   // ---- messages ----
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -76,6 +90,28 @@ class CWnd : public CCmdTarget {
   static BOOL WalkPreTranslateTree(CWnd* pStop, MSG* pMsg);
   // Runs the update handlers of the frame's control bars; see CFrameWnd.
   virtual void OnUpdateCmdUI(CWnd* pTarget, BOOL bDisableIfNoHandler);
+
+  // ---- dialog items and data exchange (dialogs, form views, property pages)
+  // TRUE moves the controls' values into the members (DoDataExchange with saving and
+  // validation; FALSE after a failed check, which has told the user and focused the
+  // control); FALSE writes the members into the controls.
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  virtual void DoDataExchange(CDataExchange* pDX);
+  // Keyboard navigation of a dialog (Tab, arrows in a group, Enter, Esc, mnemonics) for a
+  // message to this window or one of its descendants; answers TRUE when it took the message.
+  BOOL IsDialogMessage(MSG* pMsg);
+  LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  void SetDlgItemText(int nID, LPCSTR text);
+  int GetDlgItemText(int nID, LPSTR buffer, int maxCount) const;
+  std::string GetDlgItemText(int nID) const;
+  void SetDlgItemInt(int nID, UINT value, BOOL bSigned = TRUE);
+  // The item's text as a whole number ("12abc" fails); *pTranslated tells whether it was one.
+  UINT GetDlgItemInt(int nID, BOOL* pTranslated = nullptr, BOOL bSigned = TRUE) const;
+  void CheckDlgButton(int nID, UINT nCheck);
+  UINT IsDlgButtonChecked(int nID) const;
+  // Checks nIDCheck and clears the other buttons of nIDFirst..nIDLast; no BN_CLICKED.
+  void CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck);
+  int GetCheckedRadioButton(int nIDFirst, int nIDLast) const;
 
   // ---- state ----
   BOOL ShowWindow(int nCmdShow);
@@ -205,6 +241,11 @@ class CWnd : public CCmdTarget {
   UINT OnGetDlgCode();
   void OnSysColorChange();
   void OnFontChange();
+  // The defaults offer the message to the control it is about (reflection), then answer
+  // what the window's default answers (a null brush: the control's own colours).
+  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  void OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* lpDrawItemStruct);
+  void OnMeasureItem(int nIDCtl, MEASUREITEMSTRUCT* lpMeasureItemStruct);
 
   vqui::WindowImpl* GetImpl() const { return m_pImpl; }
 
@@ -252,3 +293,5 @@ void MessageBeep(UINT type);
 // The state of a key as the input being handled left it: bit 15 while it is down, bit 0
 // toggled on (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL).
 SHORT GetKeyState(int virtualKey);
+// The mouse pointer's position on the screen.
+BOOL GetCursorPos(LPPOINT point);

@@ -42,13 +42,26 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
       impl->placing = false;
       flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
     }
+    // A window manager sizes a maximised window to its work area itself.
+    if (vqui::HasWindowManager())
+      impl->outer->setWindowState(impl->outer->windowState() | Qt::WindowMaximized);
   } else if (nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL) {
-    impl->zoomed = false;
+    // Restoring a minimised window brings back its maximised state, as on Windows.
+    const bool keepZoomed = nCmdShow == SW_RESTORE && impl->iconic && impl->zoomed;
+    impl->zoomed = keepZoomed;
     impl->iconic = false;
     impl->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+    if (keepZoomed) impl->style |= WS_MAXIMIZE;
+    if (impl->IsTopLevel() && vqui::HasWindowManager()) {
+      Qt::WindowStates state = impl->outer->windowState() & ~Qt::WindowMinimized;
+      if (!keepZoomed) state &= ~Qt::WindowMaximized;
+      impl->outer->setWindowState(state);
+    }
   } else if (nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED) {
     impl->iconic = true;
     impl->style |= WS_MINIMIZE;
+    if (impl->IsTopLevel() && vqui::HasWindowManager())
+      impl->outer->setWindowState(impl->outer->windowState() | Qt::WindowMinimized);
   }
   if (show) {
     impl->style |= WS_VISIBLE;

@@ -66,6 +66,12 @@ QRect ScreenQRect() {
   return QRect(0, 0, cx > 0 ? cx : 1024, cy > 0 ? cy : 768);
 }
 
+bool HasWindowManager() {
+  static const bool wm = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                         QGuiApplication::platformName() != QLatin1String("minimal");
+  return wm;
+}
+
 RECT ToRECT(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 // The client area's top-left corner on the screen.
@@ -156,6 +162,13 @@ void OuterWidget::resizeEvent(QResizeEvent*) {
 void OuterWidget::closeEvent(QCloseEvent* e) {
   e->ignore();  // the window decides (WM_CLOSE's default destroys it)
   if (impl && impl->wnd) DispatchInput(impl->wnd, WM_CLOSE, 0, 0);
+}
+
+void OuterWidget::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (!impl || e->type() != QEvent::WindowStateChange) return;
+  impl->iconic = isMinimized();
+  if (!impl->iconic) impl->zoomed = isMaximized();
 }
 
 void OuterWidget::LayoutOuter(WindowImpl* impl) {

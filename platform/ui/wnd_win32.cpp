@@ -1,5 +1,6 @@
 // The window calls on handles.
 #include <QApplication>
+#include <QCursor>
 #include <QWidget>
 
 #include "platform/ui/private/wnd_impl.h"
@@ -155,4 +156,12 @@ SHORT GetKeyState(int virtualKey) {
     case VK_SCROLL: return vqui::KeyToggled(static_cast<UINT>(virtualKey)) ? 1 : 0;
     default: return 0;
   }
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+  if (!point) return FALSE;
+  const QPoint p = QCursor::pos();
+  point->x = p.x();
+  point->y = p.y();
+  return TRUE;
 }

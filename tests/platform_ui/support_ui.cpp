@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ui/dlgtemplate.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/uicore.h"
 
@@ -76,6 +77,17 @@ vqui::ModalAnswer ScriptedModals::Next(const vqui::ModalRequest& r) {
   steps_.pop_front();
   return a;
 }
+
+Templates::Templates(std::initializer_list<std::pair<UINT, const VQDialogTemplate*>> templates)
+    : templates_(templates) {
+  previous_ = vqui::SetDialogTemplateSource([this](HINSTANCE, UINT id) -> const VQDialogTemplate* {
+    for (const auto& t : templates_)
+      if (t.first == id) return t.second;
+    return nullptr;
+  });
+}
+
+Templates::~Templates() { vqui::SetDialogTemplateSource(previous_); }
 
 void UiTest::SetUp() {
   vqui::EnsureApplication();

@@ -10,12 +10,15 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/ui/dlgres.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/wintypes.h"
 
@@ -66,6 +69,19 @@ class ScriptedModals {
   std::deque<Step> steps_;
   std::vector<vqui::ModalRequest> seen_;
   vqui::ModalHook previous_;
+};
+
+// Dialog templates by id for the lifetime of the object, instead of the resource library's.
+class Templates {
+ public:
+  Templates(std::initializer_list<std::pair<UINT, const VQDialogTemplate*>> templates);
+  ~Templates();
+  Templates(const Templates&) = delete;
+  Templates& operator=(const Templates&) = delete;
+
+ private:
+  std::vector<std::pair<UINT, const VQDialogTemplate*>> templates_;
+  std::function<const VQDialogTemplate*(HINSTANCE, UINT)> previous_;
 };
 
 // Qt offscreen, screen 1024 x 768 at 96 dpi, and a modal hook that fails on any modal the

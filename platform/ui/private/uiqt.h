@@ -93,6 +93,8 @@ class ClientWidget : public QWidget {
   void leaveEvent(QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // Tab reaches the window as a key: the dialog manager moves the focus, not Qt.
+  bool focusNextPrevChild(bool) override { return false; }
 };
 
 // Fills a window's menu bar from the menu (the window stand-in's SetMenu).

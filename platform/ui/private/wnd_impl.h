@@ -40,6 +40,9 @@ void EnsureFocusFilter();
 
 // ---- geometry
 QRect ScreenQRect();
+// True on a platform with a window manager (not the offscreen one of the tests): window
+// states (maximised, minimised) are then the window manager's as well.
+bool HasWindowManager();
 RECT ToRECT(const QRect& r);
 // The client area's top-left corner on the screen.
 QPoint ClientOrigin(const WindowImpl* impl);
@@ -55,6 +58,8 @@ class OuterWidget : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void closeEvent(QCloseEvent* e) override;
+  // A window manager that minimises, maximises or restores the window.
+  void changeEvent(QEvent* e) override;
 };
 
 // Geometry changes that Qt made (a user resizing a top-level window) reach the window as

@@ -1,0 +1,18 @@
+// An X client of its own that saves the whole screen of $DISPLAY as a PNG file, for the
+// tests that drive the real program under Xvfb: xshot FILE.png
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: xshot FILE.png\n");
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QGuiApplication app(argc, argv);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 1;
+  return screen->grabWindow(0).save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+}
