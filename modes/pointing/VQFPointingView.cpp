@@ -2,7 +2,6 @@
 
 #include "core/VQDataFile.h"
 #include "core/VQSystem.h"
-#include "core/VQViewHooks.h"
 #include "modes/pointing/VQPointingFile.h"
 #include "modes/pointing/VQPointingHooks.h"
 #include "platform/win/crt.h"
@@ -46,7 +45,7 @@ void VQFPointingView::OnInitialUpdate() {
 
 // Nothing is read again: the file's rows live in the view.
 void VQFPointingView::OnUpdate(CView*, LPARAM lHint, CObject*) {
-  if (lHint == vqcore::kHintRefresh) Redraw();
+  if (lHint == VQHINT_REFRESH) Redraw();
 }
 
 void VQFPointingView::RedrawAndAnnounce() {

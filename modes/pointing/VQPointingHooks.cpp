@@ -4,6 +4,8 @@
 
 #include "core/VQViewHooks.h"
 #include "platform/ui/wnd.h"
+#include "shell/VQApp.h"
+#include "shell/VQViewManager.h"
 
 namespace vqpointing {
 
@@ -15,7 +17,12 @@ RunTimer g_timer;
 
 VQSystem* LiveSystem() { return vqcore::LiveSystem(); }
 
-VQSystem* CurrentSystem() { return g_current ? g_current() : nullptr; }
+VQSystem* CurrentSystem() {
+  if (g_current) return g_current();
+  VQApp* app = GetVQApp();
+  VQViewManager* manager = app ? app->GetViewManager() : nullptr;
+  return manager ? manager->GetSystem(-2) : nullptr;
+}
 
 SystemSource SetCurrentSystemSource(SystemSource source) {
   std::swap(g_current, source);

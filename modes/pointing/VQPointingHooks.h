@@ -1,8 +1,9 @@
-// What the pointing views need of the program around them, through seams that the shell
-// fills: the data set of the mode shown now (an opened file's while its mode is current),
-// the status-bar footer of printed pages, and the window timer that paces a run (tests
-// put in one that they tick themselves). Views ask at every use and keep no pointer: a
-// file's data set goes when the file is closed. All of it belongs to the GUI thread.
+// What the pointing views need of the program around them: the live data set and the one
+// of the mode shown now (an opened file's while its mode is current), from the view
+// manager; the status-bar footer of printed pages; and the window timer that paces a run.
+// Tests put in data sets, a footer and a timer that they tick themselves. Views ask at
+// every use and keep no pointer: a file's data set goes when the file is closed. All of
+// it belongs to the GUI thread.
 #pragma once
 
 #include <functional>
@@ -17,10 +18,11 @@ namespace vqpointing {
 
 // The live data set (the view manager's GetSystem(0)), or null.
 VQSystem* LiveSystem();
-// The data set of the current mode (GetSystem(-2)), or null while nobody answers.
+// The data set of the current mode (the view manager's GetSystem(-2)), or null.
 VQSystem* CurrentSystem();
+// Where CurrentSystem comes from instead of the view manager (empty: the view manager);
+// answers the previous source.
 using SystemSource = std::function<VQSystem*()>;
-// Answers the previous source.
 SystemSource SetCurrentSystemSource(SystemSource source);
 
 // Draws the footer of a printed page, ending at the bottom (logical units); printed pages

@@ -6,7 +6,6 @@
 
 #include "core/VQMessage.h"
 #include "core/VQSystem.h"
-#include "core/VQViewHooks.h"
 #include "modes/pointing/VQPointingFile.h"
 #include "modes/pointing/VQPointingHooks.h"
 #include "platform/win/crt.h"
@@ -14,10 +13,10 @@
 #include "resources/ids_commands.h"
 #include "resources/ids_pointing.h"
 #include "shell/VQMessages.h"
+#include "shell/VQModes.h"
 
 namespace {
 
-constexpr LPARAM kModePointing = 3;  // the view manager's mode number of this mode
 constexpr int kMinimumMinutes = 2;
 
 int Show(unsigned id, unsigned type) { return ShowMessage(id, type, VQMSG_NOHELP, VQMSG_SHOW); }
@@ -53,7 +52,7 @@ void VQPointingView::OnInitialUpdate() {}
 void VQPointingView::OnDestroy() { CView::OnDestroy(); }
 
 void VQPointingView::OnUpdate(CView*, LPARAM lHint, CObject*) {
-  if (lHint != vqcore::kHintRefresh) return;
+  if (lHint != VQHINT_REFRESH) return;
   VQSystem* live = vqpointing::LiveSystem();
   if (!live) return;
   live->GetPointingFilter(m_calc.m_filter);
@@ -72,7 +71,7 @@ void VQPointingView::OnUpdate(CView*, LPARAM lHint, CObject*) {
 }
 
 LRESULT VQPointingView::OnRunStateNotify(WPARAM run, LPARAM mode) {
-  if (mode != kModePointing) return 0;
+  if (mode != VQMODE_POINTING) return 0;
   VQSystem* live = vqpointing::LiveSystem();
   if (run == 1) {
     if (live) StartChecked(*live);
@@ -238,7 +237,7 @@ LRESULT VQPointingView::OnParamChanged(WPARAM row, LPARAM value) {
 }
 
 LRESULT VQPointingView::OnCursorStep(WPARAM direction, LPARAM mode) {
-  if (mode != kModePointing) return 0;
+  if (mode != VQMODE_POINTING) return 0;
   return StepCursor(direction);
 }
 

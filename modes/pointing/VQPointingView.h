@@ -12,6 +12,7 @@
 #pragma once
 
 #include "modes/pointing/VQPointingPlot.h"
+#include "shell/VQModes.h"
 
 class CStdioFile;
 class VQSystem;
@@ -19,7 +20,7 @@ class VQSystem;
 class VQPointingView : public VQPointingPlotView {
   DECLARE_DYNCREATE(VQPointingView)
  public:
-  static constexpr UINT_PTR kTimerId = 9012;  // VQ_TIMER_ID of every timed view
+  static constexpr UINT_PTR kTimerId = VQ_TIMER_ID;
 
   VQPointingView();
   ~VQPointingView() override;

@@ -1,0 +1,85 @@
+// The pointing views in the program: the view manager makes them by class name for the
+// live mode and for a pointing file; the start row and the context menu's start command
+// reach the run command through the disabled-command gate, so during a run they do nothing.
+#include <gtest/gtest.h>
+
+#include "core/VQDataFile.h"
+#include "core/VQSystem.h"
+#include "core/VQUsbDevice.h"
+#include "modes/pointing/VQFPointingView.h"
+#include "modes/pointing/VQPointingView.h"
+#include "platform/win/textfile.h"
+#include "resources/ids.h"
+#include "tests/core/test_datafile_util.h"
+#include "tests/modes_pointing/support_view.h"
+#include "tests/shell/support_app.h"
+
+namespace {
+
+using vqui::ModalKind;
+
+TEST(PointingInTheProgram, StartRowAndContextStartReachRunOnlyWhileNoRunIsInProgress) {
+  vqtest::AppRun run;
+  ASSERT_TRUE(run.Start());
+  VQViewManager& manager = run.Manager();
+  auto* plot = DYNAMIC_DOWNCAST(VQPointingView, manager.FindView(VQMODE_POINTING, VQPANE_PLOT));
+  ASSERT_NE(plot, nullptr);
+  run.Live().AttachDevice(new VQUsbDevice(&run.Live()));  // the run command needs a device
+  manager.SwitchMode(VQMODE_POINTING);
+
+  struct Case {
+    const char* name;
+    int running;
+    std::function<void()> press;
+  };
+  const Case cases[] = {
+      {"start row", 0, [&] { plot->SendMessage(VQM_PARAMCHANGED, VQROW_PT_START, 0); }},
+      {"context start", 0, [&] { run.Frame().SendMessage(WM_COMMAND, ID_CTX_POINTING_START, 0); }},
+      {"start row during a run", 1, [&] { plot->SendMessage(VQM_PARAMCHANGED, VQROW_PT_START, 0); }},
+      {"context start during a run", 1,
+       [&] { run.Frame().SendMessage(WM_COMMAND, ID_CTX_POINTING_START, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run.Live().SetPointingRunning(c.running);
+    const size_t seen = run.Modals().Seen().size();
+    // Without focus results the start checks refuse with their message: the run came.
+    if (!c.running) run.Modals().Answer(ModalKind::MessageBox, IDOK);
+    c.press();
+    const std::vector<vqui::ModalRequest> now = run.Modals().Seen();
+    ASSERT_EQ(seen + (c.running ? 0 : 1), now.size());
+    if (!c.running) {
+      EXPECT_EQ(vqui::LoadResourceString(IDS_POINTING_NEEDS_FOCUS), now.back().text);
+    }
+  }
+  run.Live().SetPointingRunning(0);
+}
+
+// A pointing file's views are the file views; they take the file's data set as the current
+// mode's from the view manager.
+TEST(PointingInTheProgram, AFileModeOfTypeThreeShowsTheFile) {
+  vqtest::AppRun run;
+  ASSERT_TRUE(run.Start());
+  VQViewManager& manager = run.Manager();
+  auto* system = new VQSystem;
+  int type = 0;
+  const std::string path = vqtest::FixturePath("pointing.ptd");
+  ASSERT_EQ(0, LoadDataFile(path, *system, type));
+  const int mode = manager.AddOpenFile(path, system);
+  manager.AddFileViews(mode, type);
+  manager.SwitchMode(mode);
+  auto* plot = DYNAMIC_DOWNCAST(VQFPointingView, manager.FindView(mode, VQPANE_PLOT));
+  ASSERT_NE(plot, nullptr);
+  plot->OnInitialUpdate();
+  CStdioFile file(path.c_str(), CFile::modeRead);
+  plot->SendMessage(VQM_READDATAFILE, 0, reinterpret_cast<LPARAM>(&file));
+  EXPECT_EQ(5, plot->GetSampleCount());
+  EXPECT_EQ("Azimuth =  12\xB0", plot->AzimuthCaption());
+  // The file panel's rows reach it through the main frame's relay to the current mode.
+  run.Frame().SendMessage(VQM_FILEITEMCHANGED, VQROW_PT_MODE, 2);
+  EXPECT_EQ(2, plot->Calc().m_mode);
+  EXPECT_EQ(1, system->IsModified());
+  system->SetModified(0);  // closing asks nothing
+}
+
+}  // namespace
