@@ -9,3 +9,4 @@
 #include "resources/ids_small.h"
 #include "resources/ids_strings.h"
 #include "resources/ids_ui.h"
+#include "resources/ids_views.h"

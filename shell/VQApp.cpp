@@ -121,8 +121,10 @@ BOOL VQApp::InitInstance() {
   if (commandLine.m_bShowSplash) VQSplashWnd::ShowSplashScreen();
   if (!ProcessShellCommand(commandLine) || !m_pMainWnd) return FALSE;
   m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+  // The bars show the data set's state while the start-up's dialogs run, and the window
+  // is on the screen before the hardware start-up holds the thread.
+  OnIdle(0);
   m_pMainWnd->UpdateWindow();
-  // On the screen before the hardware start-up holds the thread.
   vqui::FlushWindowToScreen(m_pMainWnd->m_hWnd);
   return FinishStartup();
 }

@@ -194,7 +194,7 @@ BOOL VQMainFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
 void VQMainFrame::OnSize(UINT nType, int cx, int cy) {
   CFrameWnd::OnSize(nType, cx, cy);
   VQViewManager* manager = ViewManager();
-  if (!manager || !manager->IsCreated() || m_bStartupDone) return;
+  if (!manager || !manager->IsCreated() || m_bStartupDone || nType == SIZE_MINIMIZED) return;
   // Until start-up is done both splitters share the client area in halves.
   const int halfWidth = std::max(0, cx / 2);
   const int halfHeight = std::max(0, cy / 2);

@@ -146,6 +146,7 @@ void VQTipDlg::OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* item) {
     case IDC_TIP_TEXT: {
       dc->FillSolidRect(&r, RGB(255, 255, 255));
       dc->SetBkMode(TRANSPARENT);
+      if (CFont* font = GetFont()) dc->SelectObject(font);
       CRect text = r;
       text.DeflateRect(4, 4);
       dc->DrawText(m_strTip, &text, DT_WORDBREAK | DT_NOPREFIX);

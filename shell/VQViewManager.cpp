@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "core/VQMessage.h"
 #include "core/VQSystem.h"
 #include "platform/ui/uicore.h"
+#include "resources/ids.h"
 #include "shell/VQADoc.h"
 #include "shell/VQMainFrame.h"
 
@@ -258,8 +260,16 @@ void VQViewManager::UpdateAllViews(LPARAM hint) {
 // ---- hardware start-up -------------------------------------------------------------------
 
 int VQViewManager::InitSystem() {
-  // The device's start-up dialogue is not part of the program yet: the live data set takes
-  // its settings and runs without a device.
-  m_pSystem->LoadSettings();
-  return 1;
+  switch (RunHardwareStartup()) {
+    case VQDEV_WRITE_FAILED:  // a lens or detector chosen at start-up could not be selected
+      ShowMessage(IDS_ACCESSORY_SELECT_FAILED, MB_ICONEXCLAMATION, VQMSG_NOHELP, VQMSG_SHOW);
+      ShowMessage(IDS_ACCESSORY_RESTART, MB_ICONEXCLAMATION, VQMSG_NOHELP, VQMSG_SHOW);
+      break;
+    case VQDEV_SWITCHED:  // a lens or detector was switched: the program starts again
+      ShowMessage(IDS_ACCESSORY_RESTART, MB_ICONEXCLAMATION, VQMSG_NOHELP, VQMSG_SHOW);
+      break;
+    default: return 1;  // the device is ready, or the program runs without one
+  }
+  if (m_pMainFrame && m_pMainFrame->m_hWnd) m_pMainFrame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  return 0;
 }

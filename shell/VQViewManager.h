@@ -192,6 +192,10 @@ class VQViewManager : public CCmdTarget {
  private:
   // The view that shows in a pane of the mode: its own, else the pane's placeholder.
   CWnd* PaneView(int mode, int pane) const;
+  // The live data set's hardware start-up (VQViewManagerMeasure.cpp): the device's answer,
+  // VQDEV_OK, VQDEV_NO_DEVICE, or VQDEV_WRITE_FAILED / VQDEV_SWITCHED after a lens or
+  // detector change at start-up.
+  int RunHardwareStartup();
   // Sends the command to the main window (WM_COMMAND) and waits for it.
   void SendCommand(UINT nID);
   // The context commands: switch to the live mode (not in a file mode), the item's

@@ -1,10 +1,13 @@
 // The measurement commands (focus run, refit, lens moves, the wizards, the accessories and
 // wavelength dialogs, the device reset) and the commands that open the settings dialogs
-// and sheets. The device-lost notice is the only one built so far; every other command
-// tells the user that it is not available yet and changes nothing.
+// and sheets, and the hardware start-up they build on. The device-lost notice is the only
+// command built so far; every other one tells the user that it is not available yet and
+// changes nothing.
 #include <string>
 
+#include "core/VQDevice.h"
 #include "core/VQMessage.h"
+#include "core/VQSystem.h"
 #include "resources/ids.h"
 #include "shell/VQViewManager.h"
 
@@ -33,5 +36,12 @@ void VQViewManager::OnCustomize() { ShowNotAvailable("The customize sheet"); }
 void VQViewManager::OnOptions() { ShowNotAvailable("The options sheet"); }
 void VQViewManager::OnClipLevels() { ShowNotAvailable("The clip-level dialog"); }
 void VQViewManager::OnSpecialWeights() { ShowNotAvailable("The special-weights dialog"); }
+
+int VQViewManager::RunHardwareStartup() {
+  // The device's start-up dialogue is not part of the program yet: the live data set takes
+  // its settings and runs without a device.
+  m_pSystem->LoadSettings();
+  return VQDEV_NO_DEVICE;
+}
 
 void VQViewManager::OnDeviceLost() { ShowMessage(IDS_DEVICE_LOST, MB_ICONSTOP, VQMSG_NOHELP, VQMSG_SHOW); }

@@ -266,6 +266,7 @@ int AfxWinMain(int argc, char** argv) {
   static int s_argc = argc;
   vqui::SetCommandLine(argc, argv);
   vqui::EnsureApplication(s_argc, argv);
+  vqgdi::UseDisplayScreenSize();  // the screen's real size on a display
   CWinApp* app = AfxGetApp();
   if (!app) return 1;
   if (!app->InitInstance()) return app->ExitInstance();

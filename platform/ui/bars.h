@@ -176,6 +176,8 @@ class CToolBar : public CControlBar {
   void SetSizes(SIZE sizeButton, SIZE sizeImage);
   // ID_SEPARATOR entries become separators; a null list makes count empty buttons.
   BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
+  // The number of panes.
+  int GetCount() const;
   UINT GetItemID(int nIndex) const;
   int CommandToIndex(UINT nIDFind) const;
   UINT GetButtonStyle(int nIndex) const;
@@ -255,6 +257,8 @@ class CStatusBar : public CControlBar {
               UINT nID = AFX_IDW_STATUS_BAR);
   // Each pane's text is the resource string of its id up to "\n"; pane 0 stretches.
   BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
+  // The number of panes.
+  int GetCount() const;
   UINT GetItemID(int nIndex) const;
   int CommandToIndex(UINT nIDFind) const;
   void GetItemRect(int nIndex, LPRECT lpRect) const;

@@ -1,8 +1,8 @@
 // The up-down (spin) control with its buddy window. A press of an arrow (or, with
 // UDS_ARROWKEYS, an arrow key in the buddy) first asks the parent with UDN_DELTAPOS, with
-// the position as it is and the step; then the position moves by the step when that stays
-// in the range (UDS_WRAP wraps it round), the buddy shows it (UDS_SETBUDDYINT) and the
-// parent gets WM_VSCROLL / WM_HSCROLL. Holding the mouse button repeats the step.
+// the position as it is and the step (not at a bound it cannot pass); then the position
+// moves by the step when that stays in the range (UDS_WRAP wraps it round), the buddy shows it
+// (UDS_SETBUDDYINT) and the parent gets WM_VSCROLL / WM_HSCROLL. Holding the mouse button repeats the step.
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -125,12 +125,16 @@ class UpDownClass : public WindowClass {
     NMUPDOWN nm{};
     nm.iPos = pos;
     nm.iDelta = upper >= lower ? direction : -direction;
+    // At a bound without wrapping the press does nothing at all: the parent is not asked.
+    const bool wrap = (w->GetStyle() & UDS_WRAP) != 0;
+    if (!wrap && (pos + nm.iDelta < Low() || pos + nm.iDelta > High()) && (pos == Low() || pos == High()))
+      return;
     HWND h = w->m_hWnd;
     if (NotifyParent(w, &nm.hdr, UDN_DELTAPOS) != 0) return;  // the parent refused it
     if (!CWnd::FromHandle(h) || !Of(h)) return;
     int target = pos + nm.iDelta;
     if (target < Low() || target > High()) {
-      if (w->GetStyle() & UDS_WRAP) target = target < Low() ? High() : Low();
+      if (wrap) target = target < Low() ? High() : Low();
       else if (pos == Low() || pos == High()) return;
       else target = std::max(Low(), std::min(target, High()));
     }

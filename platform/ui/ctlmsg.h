@@ -229,9 +229,9 @@ constexpr UINT UDM_GETRANGE32 = WM_USER + 112;
 constexpr UINT UDM_SETPOS32 = WM_USER + 113;
 constexpr UINT UDM_GETPOS32 = WM_USER + 114;
 constexpr UINT UDN_FIRST = static_cast<UINT>(-721);
-// Sent before the position changes, also when it would leave the range (the position then
-// stays, or wraps with UDS_WRAP). An answer other than 0 refuses the change; the receiver
-// may change iDelta.
+// Sent before the position changes; not for a press at a bound the position cannot pass
+// (without UDS_WRAP), which changes nothing. An answer other than 0 refuses the change;
+// the receiver may change iDelta.
 constexpr UINT UDN_DELTAPOS = UDN_FIRST - 1;
 struct NMUPDOWN {
   NMHDR hdr;

@@ -10,8 +10,8 @@
 
 #include "platform/ui/private/gdi_impl.h"
 #include "platform/ui/private/gdi_qt.h"
-#include "platform/win/resource.h"
 #include "platform/win/cp1252.h"
+#include "platform/win/resource.h"
 
 namespace vqgdi {
 
@@ -358,8 +358,19 @@ int GetSystemMetrics(int index) {
 }
 
 COLORREF GetSysColor(int index) {
-  return index >= 0 && index < vqgdi::kSysColorCount ? vqgdi::kSysColors[index] : 0;
+  return index >= 0 && index < vqgdi::kSysColorCount ? vqgdi::SysColors()[static_cast<size_t>(index)].color
+                                                     : 0;
 }
+
+namespace vqgdi {
+bool ChangeSysColor(int index, COLORREF color) {
+  if (index < 0 || index >= kSysColorCount) return false;
+  SysColorEntry& e = SysColors()[static_cast<size_t>(index)];
+  e.color = color;
+  e.brush->brush.lbColor = color;  // the system brush follows its colour, as on Windows
+  return true;
+}
+}  // namespace vqgdi
 
 HBRUSH GetSysColorBrush(int index) {
   if (index < 0 || index >= vqgdi::kSysColorCount) return nullptr;

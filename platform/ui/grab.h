@@ -21,7 +21,7 @@ struct ClientPixels {
 ClientPixels GrabClientPixels(CWnd* w);
 
 // Writes the window as the screen shows it (its children, menu bar and frame widgets
-// included) to a PNG file; answers false when the window is gone or the file cannot be
+// included, and the pop-ups open over it: dropped lists, menus) to a PNG file; answers false when the window is gone or the file cannot be
 // written.
 bool SaveWindowPng(CWnd* w, const std::string& path);
 

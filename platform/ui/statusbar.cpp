@@ -133,6 +133,8 @@ BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate) {
   return TRUE;
 }
 
+int CStatusBar::GetCount() const { return static_cast<int>(m_pPanes->size()); }
+
 std::string CStatusBar::GetPaneText(int nIndex) const {
   if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_pPanes->size()) return std::string();
   return (*m_pPanes)[static_cast<size_t>(nIndex)].text;

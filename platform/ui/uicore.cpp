@@ -71,7 +71,12 @@ int g_modalDepth = 0;  // GUI thread only
 bool g_idleArmed = true;
 bool g_idlePosted = false;
 bool g_inIdle = false;
-std::function<void()> g_idleHandler;
+// Set by the application object's constructor, which may run before this file's globals
+// are made (a program's application object is a global of its own): made on first use.
+std::function<void()>& IdleHandler() {
+  static auto* handler = new std::function<void()>;
+  return *handler;
+}
 std::vector<PostedMessage> g_deferred;  // held deliveries, in order
 bool g_wakeDeferred = false;
 int g_mainLoopDepth = 0;  // GUI thread only
@@ -377,12 +382,12 @@ int ModalDepth() { return g_modalDepth; }
 ModalLoopScope::ModalLoopScope() { ++g_modalDepth; }
 ModalLoopScope::~ModalLoopScope() { --g_modalDepth; }
 
-void SetIdleHandler(std::function<void()> handler) { g_idleHandler = std::move(handler); }
+void SetIdleHandler(std::function<void()> handler) { IdleHandler() = std::move(handler); }
 
 void RunIdle() {
-  if (g_inIdle || !g_idleHandler) return;
+  if (g_inIdle || !IdleHandler()) return;
   g_inIdle = true;
-  g_idleHandler();
+  IdleHandler()();
   g_inIdle = false;
 }
 

@@ -290,6 +290,10 @@ BOOL KillTimer(HWND hWnd, UINT_PTR nIDEvent);
 // Input of two threads joined: nothing to do here (one GUI thread).
 inline BOOL AttachThreadInput(DWORD, DWORD, BOOL) { return TRUE; }
 void MessageBeep(UINT type);
+// Changes system colours (GetSysColor and the system brushes), then sends
+// WM_SYSCOLORCHANGE to every window, top-level ones first and each one's children after
+// it. Answers FALSE when an index is out of range (the colours before it are changed).
+BOOL SetSysColors(int count, const int* elements, const COLORREF* colors);
 // The state of a key as the input being handled left it: bit 15 while it is down, bit 0
 // toggled on (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL).
 SHORT GetKeyState(int virtualKey);

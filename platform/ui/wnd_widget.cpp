@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/ui/app.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/grab.h"
 #include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/wnd_impl.h"
@@ -166,9 +167,17 @@ void OuterWidget::closeEvent(QCloseEvent* e) {
 
 void OuterWidget::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (!impl || e->type() != QEvent::WindowStateChange) return;
-  impl->iconic = isMinimized();
-  if (!impl->iconic) impl->zoomed = isMaximized();
+  if (!impl) return;
+  if (e->type() == QEvent::WindowStateChange) {
+    impl->iconic = isMinimized();
+    if (!impl->iconic) impl->zoomed = isMaximized();
+  } else if (e->type() == QEvent::ActivationChange && isActiveWindow() && impl->client && impl->wnd &&
+             impl->wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+    // An activated frame without a focused child takes the keyboard itself (and passes it
+    // on to its active view), so that keys reach its accelerators.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this) impl->wnd->SetFocus();
+  }
 }
 
 void OuterWidget::LayoutOuter(WindowImpl* impl) {
@@ -416,7 +425,18 @@ bool SaveWindowPng(CWnd* w, const std::string& path) {
   QWidget* outer = OuterWidgetOf(w);
   if (!outer) return false;
   if (w->GetImpl()) w->GetImpl()->PaintIfInvalid();
-  return outer->grab().save(QString::fromStdString(path), "PNG");
+  QPixmap shot = outer->grab();
+  // Pop-ups open over the window (a dropped list, a menu) are part of what the screen shows.
+  const QPoint origin = outer->mapToGlobal(QPoint(0, 0));
+  QPainter painter(&shot);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == outer || !top->isVisible() || top->windowType() != Qt::Popup) continue;
+    const QPoint at = top->mapToGlobal(QPoint(0, 0)) - origin;
+    if (!QRect(at, top->size()).intersects(shot.rect())) continue;
+    painter.drawPixmap(at, top->grab());
+  }
+  painter.end();
+  return shot.save(QString::fromStdString(path), "PNG");
 }
 
 QPaintDevice* BeginPaintDevice(CWnd* w, RECT* updateRect, BOOL* erase) {

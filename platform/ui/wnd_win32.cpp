@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QWidget>
+#include <vector>
 
+#include "platform/ui/private/gdi_qt.h"
 #include "platform/ui/private/wnd_impl.h"
 #include "platform/ui/wnd.h"
 
@@ -164,4 +166,28 @@ BOOL GetCursorPos(LPPOINT point) {
   point->x = p.x();
   point->y = p.y();
   return TRUE;
+}
+
+BOOL SetSysColors(int count, const int* elements, const COLORREF* colors) {
+  if (count < 0 || (count > 0 && (!elements || !colors))) return FALSE;
+  BOOL ok = TRUE;
+  for (int i = 0; i < count && ok; ++i) ok = vqgdi::ChangeSysColor(elements[i], colors[i]) ? TRUE : FALSE;
+  std::vector<HWND> tops, all;
+  {
+    std::lock_guard<std::mutex> lock(vqui::g_handleMutex);
+    for (const auto& entry : vqui::Handles()) {
+      all.push_back(entry.first);
+      if (entry.second && entry.second->GetImpl() && entry.second->GetImpl()->IsTopLevel())
+        tops.push_back(entry.first);
+    }
+  }
+  // A window may go while another handles the message: each is looked up again.
+  for (HWND h : tops) {
+    if (CWnd* w = CWnd::FromHandle(h)) w->SendMessage(WM_SYSCOLORCHANGE);
+    if (CWnd* w = CWnd::FromHandle(h)) w->SendMessageToDescendants(WM_SYSCOLORCHANGE, 0, 0, TRUE);
+  }
+  // Everything on the screen is painted again in the new colours.
+  for (HWND h : all)
+    if (CWnd* w = CWnd::FromHandle(h)) w->Invalidate(TRUE);
+  return ok;
 }

@@ -217,9 +217,7 @@ TEST_F(ControlsTest, TheUpDownAsksBeforeItMovesAndStaysAtItsBounds) {
   panel.notes.clear();
   panel.scrolls = 0;
   ClickUpArrow(spin);
-  ASSERT_EQ(panel.Count(kSpin, UDN_DELTAPOS), 1) << "asked at the bound too";
-  EXPECT_EQ(panel.Find(kSpin, UDN_DELTAPOS).pos + panel.Find(kSpin, UDN_DELTAPOS).delta, 4)
-      << "past the bound";
+  EXPECT_EQ(panel.Count(kSpin, UDN_DELTAPOS), 0) << "not asked at the bound";
   EXPECT_EQ(LOWORD(spin.GetPos()), 3) << "no wrap at the bound";
   EXPECT_EQ(panel.scrolls, 0);
 
@@ -229,6 +227,11 @@ TEST_F(ControlsTest, TheUpDownAsksBeforeItMovesAndStaysAtItsBounds) {
   vqui::PressKey(VK_DOWN);
   EXPECT_EQ(panel.Count(kSpin, UDN_DELTAPOS), 1);
   EXPECT_EQ(LOWORD(spin.GetPos()), 2);
+  spin.SetPos(0);
+  panel.notes.clear();
+  vqui::PressKey(VK_DOWN);
+  EXPECT_EQ(panel.Count(kSpin, UDN_DELTAPOS), 0) << "nor at the lower bound";
+  EXPECT_EQ(LOWORD(spin.GetPos()), 0);
   // A text that is no number in the range is reported as an error.
   buddy.SetWindowText("abc");
   EXPECT_NE(HIWORD(spin.GetPos()), 0);

@@ -49,6 +49,7 @@ class Recorder : public CWnd {
   void OnSetFocus(CWnd* old) { focusFrom.push_back(old ? old->m_hWnd : nullptr); }
   void OnKillFocus(CWnd* next) { focusTo.push_back(next ? next->m_hWnd : nullptr); }
   void OnCaptureChanged(CWnd* gaining) { captureTo.push_back(gaining ? gaining->m_hWnd : nullptr); }
+  void OnSysColorChange() { Note("syscolor " + std::to_string(GetSysColor(COLOR_HIGHLIGHT))); }
   void PostNcDestroy() override {
     Note("postncdestroy");
     if (postNcDestroyed) *postNcDestroyed = true;
@@ -71,6 +72,7 @@ ON_WM_SHOWWINDOW()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_CAPTURECHANGED()
+ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()
 
 class WindowTest : public vqtest::UiTest {
@@ -195,6 +197,33 @@ TEST_F(WindowTest, DestructionTellsParentThenChildAndEndsWithTheObjectsHook) {
   EXPECT_FALSE(IsWindow(topHandle));
   EXPECT_FALSE(IsWindow(childHandle));
   EXPECT_FALSE(top.DestroyWindow());
+}
+
+TEST_F(WindowTest, ChangedSystemColoursReachEveryWindowOnce) {
+  Recorder child(&log, "child");
+  ASSERT_TRUE(child.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &top, 5));
+  const int indexes[] = {COLOR_HIGHLIGHT, COLOR_INFOBK};
+  const COLORREF before[] = {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_INFOBK)};
+  const COLORREF changed[] = {RGB(10, 20, 30), RGB(200, 100, 50)};
+  HBRUSH infoBrush = GetSysColorBrush(COLOR_INFOBK);
+  log.clear();
+  EXPECT_TRUE(SetSysColors(2, indexes, changed));
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  LOGBRUSH lb{};
+  CBrush::FromHandle(GetSysColorBrush(COLOR_INFOBK))->GetLogBrush(&lb);
+  const HBRUSH sameBrush = GetSysColorBrush(COLOR_INFOBK);
+  SetSysColors(2, indexes, before);
+  EXPECT_EQ(highlight, changed[0]);
+  EXPECT_EQ(lb.lbColor, changed[1]) << "the system brush follows its colour";
+  EXPECT_EQ(sameBrush, infoBrush) << "and stays the same brush";
+  const std::string note = " syscolor " + std::to_string(changed[0]);
+  EXPECT_EQ(log, (Log{"top" + note, "child" + note, "top syscolor " + std::to_string(before[0]),
+                      "child syscolor " + std::to_string(before[0])}))
+      << "the top-level window, then its children, each with the colours already changed";
+  const int bad[] = {COLOR_HIGHLIGHT, 99};
+  EXPECT_FALSE(SetSysColors(2, bad, changed));
+  EXPECT_EQ(GetSysColor(99), 0u);
+  SetSysColors(1, indexes, before);
 }
 
 TEST_F(WindowTest, FocusAndCaptureChangesTellBothWindows) {

@@ -40,6 +40,11 @@ void FakeModeView::OnUpdate(CView*, LPARAM lHint, CObject*) {
 LRESULT FakeModeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= VQM_ITEMCHANGED && message <= VQM_PRINTRESULTS)
     ViewNotes().push_back({GetRuntimeClass()->m_lpszClassName, message, wParam, lParam});
+  // The print commands a view is sent (noted, not carried out).
+  if (message == WM_COMMAND && (LOWORD(wParam) == ID_FILE_PRINT || LOWORD(wParam) == ID_FILE_PRINT_PREVIEW)) {
+    ViewNotes().push_back({GetRuntimeClass()->m_lpszClassName, WM_COMMAND, LOWORD(wParam), 0});
+    return 0;
+  }
   if (message == WM_WINDOWPOSCHANGED) {
     const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
     if (pos && !(pos->flags & SWP_NOSIZE)) StoreSize(pos->cx, pos->cy);

@@ -14,7 +14,7 @@ namespace vqtest {
 
 struct ViewNote {
   std::string view;  // the class name
-  UINT message;      // a VQM_ message, or 0 for an update hint
+  UINT message;      // a VQM_ message, WM_COMMAND for a print command, or 0 for an update hint
   WPARAM wParam;
   LPARAM lParam;  // the hint for an update
 };

@@ -15,6 +15,7 @@
 #include "platform/ui/uicore.h"
 #include "platform/win/module.h"
 #include "resources/ids.h"
+#include "shell/VQHtmlHelp.h"
 #include "tests/shell/support_app.h"
 #include "tests/shell/support_views.h"
 #include "tests/support/artefacts.h"
@@ -222,6 +223,46 @@ TEST(AppTest, TipOfTheDayOpensAtStartOnlyWhenTheSettingAsksForIt) {
       EXPECT_EQ(modeWhenShown, VQMODE_ALIGN);
     }
   }
+}
+
+}  // namespace
+}  // namespace vqtest
+
+namespace vqtest {
+namespace {
+
+// The application's help over an HTML Help control that notes what it is asked.
+TEST(AppHelpTest, ContextsOneToEightOpenTheirTopicAndAnythingElseTheDefault) {
+  const std::string log = NewTempFolder("helplog") + "calls.txt";
+  ::setenv("VQ_TEST_HELP_LOG", log.c_str(), 1);
+  AppOptions options;
+  options.registry = std::string(
+                         "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\CLSID\\{ADB880A6-D8FF-11CF-9377-"
+                         "00AA003B7A11}\\InprocServer32]\r\n@=\"") +
+                     VQ_TEST_HH_RECORDER + "\"\r\n";
+  AppRun run(options);
+  ResetHtmlHelpLoaderForTesting();
+  ASSERT_TRUE(run.Start());
+  VQApp& app = run.App();
+  for (DWORD_PTR data : {0u, 1u, 5u, 8u, 9u, 0x20087u}) app.WinHelp(data, HELP_CONTEXT);
+  run.Frame().SendMessage(WM_COMMAND, ID_HELP_TOPIC7, 0);
+  run.Frame().SendMessage(WM_COMMAND, ID_HELP_TOPIC8, 0);
+  run.Frame().SendMessage(WM_COMMAND, ID_HELP_CONTENTS, 0);
+  run.Frame().SendMessage(WM_COMMANDHELP, 0, 3);  // a window's help id
+  EXPECT_EQ(ReadWholeFile(log),
+            "VantriqPC.chm 0 0\n"
+            "VantriqPC.chm 15 1\n"
+            "VantriqPC.chm 15 5\n"
+            "VantriqPC.chm 15 8\n"
+            "VantriqPC.chm 0 0\n"
+            "VantriqPC.chm 0 0\n"
+            "VantriqPC.chm 15 7\n"
+            "VantriqPC.chm 15 8\n"
+            "VantriqPC.chm 0 0\n"
+            "VantriqPC.chm 15 3\n");
+  run.Stop();
+  ResetHtmlHelpLoaderForTesting();
+  ::unsetenv("VQ_TEST_HELP_LOG");
 }
 
 }  // namespace

@@ -360,3 +360,50 @@ TEST(SimpleCommandTest, ContextItemsSwitchToTheirModeAndSelectOrSetTheRow) {
 
 }  // namespace
 }  // namespace vqtest
+
+namespace vqtest {
+namespace {
+
+TEST(PrintCommandTest, TheChosenViewGetsThePrintCommand) {
+  AppRun run;
+  ASSERT_TRUE(run.Start());
+  run.Live().AttachDevice(new VQUsbDevice(&run.Live()));
+  const struct {
+    UINT command;
+    int offset;  // the radio button after the first
+    const char* view;
+    int mode;
+  } cases[] = {
+      {ID_DATA_PRINT, 0, "VQAlignView", VQMODE_ALIGN},
+      {ID_DATA_PRINT, 1, "VQExtPropLFView", VQMODE_PROP},
+      {ID_DATA_PRINT_PREVIEW, 2, "VQPointingLFView", VQMODE_POINTING},
+      {ID_DATA_PRINT, 3, nullptr, VQMODE_SECMOM},  // no views in this build: nothing is printed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    run.Manager().SwitchMode(VQMODE_ALIGN);
+    ViewNotes().clear();
+    run.Modals().Run(vqui::ModalKind::Dialog, [offset = c.offset](vqui::ModalRun& modal) {
+      EXPECT_EQ(modal.Request().id, IDD_PRINT_PANE);
+      EXPECT_EQ(modal.Request().window->SendMessage(WM_COMMANDHELP, 0, 0), TRUE) << "F1 shows nothing";
+      modal.Request().window->CheckRadioButton(IDC_PRINT_PANE_FIRST, IDC_PRINT_PANE_FIRST + 3,
+                                               IDC_PRINT_PANE_FIRST + offset);
+      modal.Request().window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINT_PANE_FIRST + offset, BN_CLICKED),
+                                          0);
+      modal.Request().window->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    run.Frame().SendMessage(WM_COMMAND, c.command, 0);
+    const UINT printed = c.command == ID_DATA_PRINT ? ID_FILE_PRINT : ID_FILE_PRINT_PREVIEW;
+    EXPECT_EQ(ViewsThatGot(WM_COMMAND, printed),
+              c.view ? std::vector<std::string>{c.view} : std::vector<std::string>{});
+    EXPECT_EQ(run.Manager().GetMode(), c.mode);
+  }
+  // Cancel prints nothing.
+  ViewNotes().clear();
+  run.Modals().Answer(vqui::ModalKind::Dialog, IDCANCEL);
+  run.Frame().SendMessage(WM_COMMAND, ID_DATA_PRINT, 0);
+  EXPECT_TRUE(ViewsThatGot(WM_COMMAND, ID_FILE_PRINT).empty());
+}
+
+}  // namespace
+}  // namespace vqtest

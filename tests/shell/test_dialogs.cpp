@@ -18,6 +18,7 @@
 #include "core/VQUsbDevice.h"
 #include "hwlink/hwlink.h"
 #include "platform/ui/dlgdriver.h"
+#include "platform/ui/grab.h"
 #include "platform/ui/uicore.h"
 #include "resources/ids.h"
 #include "shell/VQAboutDlg.h"
@@ -27,6 +28,7 @@
 #include "shell/VQTipDlg.h"
 #include "shell/VQWebAddress.h"
 #include "tests/shell/support_app.h"
+#include "tests/support/artefacts.h"
 
 namespace vqtest {
 namespace {
@@ -151,6 +153,7 @@ TEST(TipTest, NextShowsTheFollowingTip) {
     EXPECT_EQ(tip->m_strTip, "First tip.");
     vqui::ClickItem(tip, IDC_TIP_NEXT);
     EXPECT_EQ(tip->m_strTip, "Second tip.");
+    EXPECT_TRUE(vqui::SaveWindowPng(tip, ArtefactPath("TipTest", "SecondTip", "png")));
     modal.End(IDOK);
   });
   run.Frame().SendMessage(WM_COMMAND, ID_TIP_OF_THE_DAY, 0);
@@ -315,6 +318,7 @@ TEST(AboutTest, ShowsTheCompanyAndLibraryVersionAndStartsTheSystemInformationDir
     CWnd* d = modal.Request().window;
     EXPECT_EQ(d->GetDlgItemText(IDC_ABOUT_COMPANY), "Brisvane Optics");
     EXPECT_EQ(d->GetDlgItemText(IDC_ABOUT_VERSION), "") << "no device, no library version";
+    EXPECT_TRUE(vqui::SaveWindowPng(d, ArtefactPath("AboutTest", "About", "png")));
     vqui::ClickItem(d, IDC_ABOUT_SYSINFO);
     modal.End(IDOK);
   });

@@ -9,7 +9,9 @@
 
 #include "core/VQDataFile.h"
 #include "core/VQSystem.h"
+#include "core/VQViewHooks.h"
 #include "platform/ui/uicore.h"
+#include "resources/ids.h"
 #include "shell/VQADoc.h"
 #include "tests/shell/support_app.h"
 #include "tests/shell/support_views.h"
@@ -119,6 +121,21 @@ TEST_F(ViewManagerTest, SendToViewsFromAnotherThreadIsDeliveredOnTheUserInterfac
       vqui::RunEventLoopUntil([&] { return ViewsThatGot(VQM_PARAMCHANGED, 15101).size() == 12; }, 5000));
   server.join();
   EXPECT_TRUE(sent);
+}
+
+TEST_F(ViewManagerTest, TheCoresHooksReachTheLiveDataSetAndPostHintsFromOtherThreads) {
+  EXPECT_EQ(vqcore::LiveSystem(), Manager().GetSystem(0));
+  std::thread worker([] { vqcore::UpdateAllViews(VQHINT_STAGEMOVED); });  // returns at once
+  worker.join();
+  const auto stageMoved = [] {
+    size_t n = 0;
+    for (const ViewNote& note : ViewNotes()) n += note.message == 0 && note.lParam == VQHINT_STAGEMOVED;
+    return n;
+  };
+  EXPECT_EQ(stageMoved(), 0u);
+  EXPECT_TRUE(vqui::RunEventLoopUntil([&] { return stageMoved() == kEveryView.size(); }, 5000));
+  run.Stop();
+  EXPECT_EQ(vqcore::LiveSystem(), nullptr);
 }
 
 TEST_F(ViewManagerTest, EachModeHasItsDataSet) {
@@ -231,6 +248,50 @@ TEST_F(ViewManagerTest, BeforeTheEndOfStartUpBothSplittersAreHalved) {
   const int width = OuterWidth();
   frame.MoveWindow(0, 0, 900, 700);
   EXPECT_EQ(OuterWidth(), width) << "after start-up the mode's own width stays";
+}
+
+}  // namespace
+}  // namespace vqtest
+
+namespace vqtest {
+namespace {
+
+// Ten files at most, whichever command opens the eleventh; a path open already (in any
+// letter case) only switches to its mode.
+TEST(OpenFileLimitTest, TheEleventhFileIsRefusedByEveryOpeningCommand) {
+  AppRun run;
+  ASSERT_TRUE(run.Start());
+  VQViewManager& manager = run.Manager();
+  int first = -1;
+  for (int i = 0; i < VQViewManager::kMaxOpenFiles; ++i) {
+    const int mode = manager.AddOpenFile("/data/run" + std::to_string(i) + ".frd", new VQSystem);
+    ASSERT_GE(mode, VQMODE_FIRST_FILE);
+    if (i == 0) first = mode;
+  }
+  auto* spare = new VQSystem;
+  EXPECT_EQ(manager.AddOpenFile("/data/eleventh.frd", spare), -1);
+  delete spare;
+
+  run.App().AddToRecentFileList("/data/eleventh.frd");
+  const auto refusals = [&] {
+    size_t n = 0;
+    for (const auto& r : run.Modals().Seen())
+      if (r.text == vqui::LoadResourceString(IDS_TOO_MANY_FILES) && (r.type & MB_ICONSTOP)) ++n;
+    return n;
+  };
+  run.Modals().Answer(vqui::ModalKind::MessageBox, IDOK);  // the open command, before its dialog
+  run.Frame().SendMessage(WM_COMMAND, ID_DATA_OPEN, 0);
+  run.Modals().Answer(vqui::ModalKind::MessageBox, IDOK);  // a recent file
+  run.Frame().SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1, 0);
+  run.Modals().Answer(vqui::ModalKind::MessageBox, IDOK);  // the wizards' way in
+  EXPECT_EQ(manager.OpenDataFile("/data/eleventh.frd"), 0);
+  EXPECT_EQ(refusals(), 3u);
+  EXPECT_EQ(manager.GetOpenFileCount(), VQViewManager::kMaxOpenFiles);
+
+  // A file open already is not opened again: its mode comes up.
+  EXPECT_EQ(manager.OpenDataFile("/DATA/RUN0.FRD"), 1);
+  EXPECT_EQ(manager.GetMode(), first);
+  EXPECT_EQ(refusals(), 3u);
 }
 
 }  // namespace

@@ -72,4 +72,8 @@ QImage* BitmapImage(HBITMAP bitmap);
 BOOL ConfigurePrinter(QPrinter& printer);
 std::unique_ptr<QPrinter> CreateApplicationPrinter();
 
+// Sets one system colour (and its system brush); false for an index out of range. The
+// windows are told by SetSysColors.
+bool ChangeSysColor(int index, COLORREF color);
+
 }  // namespace vqgdi
