@@ -1,13 +1,12 @@
-// Resource ids of the pointing-stability mode: the panel's template and controls, and the
-// rows of its property grids (a row id is also the number of the row's help text).
+// Resource ids of the pointing-stability mode: the panel's template, and the rows of its
+// property grids (a row id is also the number of the row's help text).
 #pragma once
 
 #include "resources/ids_strings.h"
 
-// The pointing panel (live and file): the grid and the description box under it.
+// The pointing panel (live and file): a form with the property grid and the description
+// box under it (IDC_PROPERTY_GRID, IDC_PROPERTY_HELP).
 constexpr unsigned IDD_POINTING_PARAM = 114;
-constexpr unsigned IDC_POINTING_GRID = 10200;
-constexpr unsigned IDC_POINTING_HELP = 10201;
 
 // Rows of the pointing panels, and the notification of the plot views' statistics.
 constexpr unsigned VQROW_PT_MODE = IDS_HELP_PT_MODE;              // 15100

@@ -3,8 +3,12 @@
 #include <utility>
 
 #include "core/VQViewHooks.h"
+#include "platform/ui/app.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/wnd.h"
+#include "resources/ids_frame.h"
 #include "shell/VQApp.h"
+#include "shell/VQReportHeader.h"
 #include "shell/VQViewManager.h"
 
 namespace vqpointing {
@@ -36,6 +40,21 @@ PrintFooter SetPrintFooter(PrintFooter footer) {
 
 void DrawPrintFooter(CDC* dc, int bottom) {
   if (g_footer) g_footer(dc, bottom);
+  else PrintStatusBarFooter(dc, bottom);
+}
+
+void TrackContextMenu(CWnd& view, POINT point) {
+  CWnd* main = AfxGetMainWnd();
+  CMenu menu;
+  if (!main || !menu.LoadMenu(IDR_CONTEXT)) return;
+  if (CMenu* popup = menu.GetSubMenu(0)) {
+    if (point.x == -1 || point.y == -1) {
+      point = POINT{0, 0};
+      view.ClientToScreen(&point);
+    }
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, point.x, point.y, main);
+  }
+  menu.DestroyMenu();
 }
 
 RunTimer SetRunTimer(RunTimer timer) {

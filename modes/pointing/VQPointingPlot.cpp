@@ -7,7 +7,6 @@
 #include "modes/pointing/VQPointingHooks.h"
 #include "platform/win/crt.h"
 #include "platform/win/numeric.h"
-#include "resources/ids_frame.h"
 #include "resources/ids_pointing.h"
 #include "shell/VQDrawResources.h"
 #include "shell/VQMessages.h"
@@ -401,16 +400,4 @@ void VQPointingPlotView::OnCaptureChanged(CWnd* pWnd) {
   Default();
 }
 
-void VQPointingPlotView::OnContextMenu(CWnd*, CPoint point) {
-  CWnd* main = AfxGetMainWnd();
-  CMenu menu;
-  if (!main || !menu.LoadMenu(IDR_CONTEXT)) return;
-  if (CMenu* popup = menu.GetSubMenu(0)) {
-    if (point.x == -1 && point.y == -1) {
-      point = CPoint(0, 0);
-      ClientToScreen(&point);
-    }
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, point.x, point.y, main);
-  }
-  menu.DestroyMenu();
-}
+void VQPointingPlotView::OnContextMenu(CWnd*, CPoint point) { vqpointing::TrackContextMenu(*this, point); }

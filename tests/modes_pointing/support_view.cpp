@@ -4,6 +4,8 @@
 
 #include "core/VQViewHooks.h"
 #include "platform/ui/app.h"
+#include "platform/ui/grab.h"
+#include "platform/ui/uicore.h"
 #include "platform/win/module.h"
 #include "resources/ids_strings.h"
 #include "shell/VQDrawResources.h"
@@ -38,8 +40,9 @@ LRESULT MainWindow::OnFileItemChanged(WPARAM w, LPARAM l) {
 
 LRESULT MainWindow::OnPrintResults(WPARAM w, LPARAM l) {
   received.push_back({VQM_PRINTRESULTS, w, l});
-  CDC* dc = reinterpret_cast<CDC*>(w);
-  dc->TextOut(100, 100, "Report");
+  LRESULT printed = 0;
+  for (CWnd* v : views) printed |= v->SendMessage(VQM_PRINTRESULTS, w, l);
+  if (!printed) reinterpret_cast<CDC*>(w)->TextOut(100, 100, "Report");
   return 1;
 }
 
@@ -94,9 +97,9 @@ void ViewTest::TearDown() {
   UiTest::TearDown();
 }
 
-void ViewTest::Adopt(CView* view) {
+void ViewTest::Adopt(CView* view, const CRect& rect) {
   static UINT id = AFX_IDW_PANE_FIRST;
-  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1024, 768), main, ++id));
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, main, ++id));
   main->views.push_back(view);
 }
 
@@ -152,6 +155,11 @@ std::vector<unsigned> MessageIds(const vqtest::ScriptedModals& modals) {
     ids.push_back(id);
   }
   return ids;
+}
+
+void SaveWindowShot(CWnd* window, const std::string& test, const std::string& caseName) {
+  vqui::ProcessPendingEvents();
+  EXPECT_TRUE(vqui::SaveWindowPng(window, vqtest::ArtefactPath(test, caseName, "png")));
 }
 
 void SaveArtefact(const QImage& image, const std::string& test, const std::string& caseName) {

@@ -28,9 +28,9 @@ struct Received {
   LPARAM lParam;
 };
 
-// The main window: relays VQM_ITEMCHANGED to every view as VQM_PARAMCHANGED and
-// VQM_FILEITEMCHANGED as VQM_FILEPARAMCHANGED (the views of the one file mode here);
-// notes commands and VQM_PRINTRESULTS, which it answers by drawing "Report" on the DC.
+// The main window: relays VQM_ITEMCHANGED to every view as VQM_PARAMCHANGED,
+// VQM_FILEITEMCHANGED as VQM_FILEPARAMCHANGED and VQM_PRINTRESULTS as it is (the views of
+// the one mode here; a report page that no view prints reads "Report"); notes commands.
 class MainWindow : public CFrameWnd {
  public:
   std::vector<Received> received;
@@ -83,14 +83,15 @@ class ViewTest : public vqtest::UiTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // A view of the class in a 1024 x 768 child window of the main window, in the relay.
+  // A view of the class in a child window of the main window (1024 x 768 unless told), in
+  // the relay.
   template <class View>
-  View* Make() {
+  View* Make(const CRect& rect = CRect(0, 0, 1024, 768)) {
     View* v = new View;
-    Adopt(v);
+    Adopt(v, rect);
     return v;
   }
-  void Adopt(CView* view);
+  void Adopt(CView* view, const CRect& rect);
   // The data sets the views take: the live one, and the one of the current (file) mode.
   void SetLive(VQSystem* live);
   void SetCurrent(VQSystem* current);
@@ -122,6 +123,8 @@ class SimViewTest : public ViewTest {
 // of the resource library (0 otherwise).
 std::vector<unsigned> MessageIds(const vqtest::ScriptedModals& modals);
 
+// Saves the window as the screen shows it in the artefacts folder.
+void SaveWindowShot(CWnd* window, const std::string& test, const std::string& caseName);
 // Saves an image as a PNG in the artefacts folder.
 void SaveArtefact(const QImage& image, const std::string& test, const std::string& caseName);
 
