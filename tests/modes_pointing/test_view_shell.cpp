@@ -106,6 +106,33 @@ TEST(PointingInTheProgram, AFileModeOfTypeThreeShowsTheFile) {
   system->SetModified(0);  // closing asks nothing
 }
 
+// Saving in the pointing mode: refused during a run and without pointing data.
+TEST(PointingInTheProgram, SaveIsRefusedDuringARunAndWithoutData) {
+  vqtest::AppRun run;
+  ASSERT_TRUE(run.Start());
+  run.Manager().SwitchMode(VQMODE_POINTING);
+  struct Case {
+    int running, data;
+    UINT message;  // 0: past the refusals
+  };
+  for (const Case& c :
+       {Case{1, 1, IDS_SAVE_POINTING_RUNNING}, Case{0, 0, IDS_SAVE_NO_POINTING}, Case{0, 1, 0}}) {
+    SCOPED_TRACE(c.message);
+    run.Live().SetPointingRunning(c.running);
+    run.Live().SetPointingDataPresent(c.data);
+    run.Modals().Answer(ModalKind::MessageBox, IDOK);
+    run.Frame().SendMessage(WM_COMMAND, ID_DATA_SAVE, 0);
+    const vqui::ModalRequest seen = run.Modals().Seen().back();
+    if (c.message) {
+      EXPECT_EQ(vqui::LoadResourceString(c.message), seen.text);
+      EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), seen.type & MB_ICONMASK);
+    } else {
+      EXPECT_NE(vqui::LoadResourceString(IDS_SAVE_NO_POINTING), seen.text);
+    }
+  }
+  run.Live().SetPointingRunning(0);
+}
+
 // The print command's choice 2 switches to the pointing mode and prints its table's report.
 TEST(PointingInTheProgram, PrintChoiceTwoPrintsThePointingReport) {
   vqtest::AppRun run;
