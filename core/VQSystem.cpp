@@ -32,6 +32,7 @@ VQSystem::VQSystem() {
 }
 
 VQSystem::~VQSystem() {
+  StopRemoteSessionIfServing();
   StopDataGrabber();
   if (m_settingsLoaded) SaveSettings();
   AttachDevice(nullptr);
@@ -174,22 +175,40 @@ void VQSystem::SetSpecialWeights(int on) {
 void VQSystem::ApplyClipLevels(double low, double high) {
   const int r = WithDevice(
       -1, [&](VQDevice& d) { return d.SetClipLevels(static_cast<float>(low), static_cast<float>(high)); });
-  if (r == 0) {
-    m_clip[0] = low;
-    m_clip[1] = high;
-  }
+  if (r != 0) return;
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  m_clip[0] = low;
+  m_clip[1] = high;
 }
 
 void VQSystem::ApplyWidthAdjustFactor(double factor) {
-  if (WithDevice(-1, [&](VQDevice& d) { return d.SetWidthAdjustFactor(factor); }) == 0)
-    m_widthAdjust = factor;
+  if (WithDevice(-1, [&](VQDevice& d) { return d.SetWidthAdjustFactor(factor); }) != 0) return;
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  m_widthAdjust = factor;
 }
 
 void VQSystem::ApplyKEConversion(unsigned char type, double factor) {
-  if (WithDevice(-1, [&](VQDevice& d) { return d.SetKEConversion(type, factor); }) == 0) {
-    m_keType = type;
-    m_keFactor = factor;
-  }
+  if (WithDevice(-1, [&](VQDevice& d) { return d.SetKEConversion(type, factor); }) != 0) return;
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  m_keType = type;
+  m_keFactor = factor;
+}
+
+void VQSystem::GetClipLevels(double& low, double& high) const {
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  low = m_clip[0];
+  high = m_clip[1];
+}
+
+void VQSystem::GetWidthAdjustFactor(double& f) const {
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  f = m_widthAdjust;
+}
+
+void VQSystem::GetKEConversion(unsigned char& type, double& factor) const {
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  type = m_keType;
+  factor = m_keFactor;
 }
 
 void VQSystem::SetWidth(int width) {
@@ -358,12 +377,26 @@ void VQSystem::GetInfoText(int item, std::string& text) const {
       break;
     case 8: text = m_detector.serial; break;
     case 9: text = vqwin::FormatC("%5.1f", m_wavelength); break;
-    case 10: text = vqwin::FormatC("%3.1f", m_clip[0] * 100.0); break;
-    case 11: text = vqwin::FormatC("%3.1f", m_clip[1] * 100.0); break;
+    case 10:
+    case 11: {
+      double low = 0.0, high = 0.0;
+      GetClipLevels(low, high);
+      text = vqwin::FormatC("%3.1f", (item == 10 ? low : high) * 100.0);
+      break;
+    }
     case 12: text = m_specialWeights >= 1 ? "Sp.Wts.On" : "Sp.Wts.Off"; break;
-    case 13: text = std::to_string(m_hasResults ? LensPositionX() : m_points.basePosition); break;
+    case 13: {
+      std::lock_guard<std::mutex> lock(m_focusLock);
+      text = std::to_string(m_hasResults ? LensPositionXLocked() : m_points.basePosition);
+      break;
+    }
     case 14: text = IsBeamInRange() ? "OK" : "OUT"; break;
-    case 15: text = vqwin::FormatC("%5.2f", m_results.focalLength); break;
+    case 15: {
+      double focal = 0.0;
+      GetFocalLength(focal);
+      text = vqwin::FormatC("%5.2f", focal);
+      break;
+    }
     case 16: {
       const std::string shortened = ShortenName(m_lens.name);
       const std::string::size_type blank = shortened.rfind(' ');

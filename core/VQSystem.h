@@ -4,8 +4,16 @@
 // opened data file and one temporary one per focus-run file read by the statistics
 // wizard (neither has a device nor touches the settings file).
 //
-// Threads: the live readings are exchanged and copied under the data set's own lock;
-// every other member is read and written without a lock, as the callers expect. Every
+// Threads: the live readings are exchanged and copied under the data set's own lock; the
+// focus data (results, points, their flags, the lens position, the propagation scales and
+// cursors) and the working measurement settings are stored and copied under the focus-data
+// lock, so that the remote-control server and the multiple-focus worker can run focus
+// operations while the views read them; the scalars those operations set that views read
+// (power calibration, the live and data flags) are atomics. The focus-data lock is never
+// held across a device call or a call onto another thread. Every other member is read and
+// written on the GUI thread without a lock (the settings load and the data-file reader
+// write the guarded members directly: the live data set before any other thread uses it, a
+// file's data set on one thread). Every
 // device call of the data set takes the process-wide device lock and reads the device
 // pointer under it, so a device that the data-grabber thread drops (under the same lock)
 // is never called. Code outside the data set that calls the device itself must do the
@@ -100,6 +108,9 @@ class VQSystem {
   void ResetResults();
   void GetFocusResults(VQFocusResults& results) const;
   void GetFocusPoints(VQFocusPoints& points) const;
+  // The results flag and, when it is 1, the results and (when asked) the points, copied
+  // together; with the flag 0 the outputs are left as they are.
+  int GetFocusSnapshot(VQFocusResults& results, VQFocusPoints* points) const;
   int HasResults() const { return m_hasResults; }
   int HasFocusPoints() const { return m_hasFocusPoints; }
   int IsLensAtWaistX() const;
@@ -210,9 +221,9 @@ class VQSystem {
   void GetSavedKEConversion(unsigned char& type, double& factor) const {
     type = m_savedKEType, factor = m_savedKEFactor;
   }
-  void GetClipLevels(double& low, double& high) const { low = m_clip[0], high = m_clip[1]; }
-  void GetWidthAdjustFactor(double& f) const { f = m_widthAdjust; }
-  void GetKEConversion(unsigned char& type, double& factor) const { type = m_keType, factor = m_keFactor; }
+  void GetClipLevels(double& low, double& high) const;
+  void GetWidthAdjustFactor(double& f) const;
+  void GetKEConversion(unsigned char& type, double& factor) const;
 
   // ---- Identity ----------------------------------------------------------------------
   void SetHeadInfo(const std::string& name, int type, const std::string& serial, double scanStepFactor);
@@ -281,12 +292,8 @@ class VQSystem {
   void SetPropDisplaySelect(int v) { m_propDisplaySelect = v; }
   void GetProp3DSelect(int& v) const { v = m_prop3DSelect; }
   void SetProp3DSelect(int v) { m_prop3DSelect = v; }
-  void GetPropCursor(int& internalCursor, int& externalCursor) const {
-    internalCursor = m_internalCursor, externalCursor = m_externalCursor;
-  }
-  void SetPropCursor(int internalCursor, int externalCursor) {
-    m_internalCursor = internalCursor, m_externalCursor = externalCursor;
-  }
+  void GetPropCursor(int& internalCursor, int& externalCursor) const;
+  void SetPropCursor(int internalCursor, int externalCursor);
   void GetPowerDensityShow(int& v) const { v = m_powerDensityShow; }
   void SetPowerDensityShow(int v) { m_powerDensityShow = v; }
   void GetProfileShow(int& v) const { v = m_profileShow; }
@@ -352,6 +359,19 @@ class VQSystem {
   // the text unchanged.
   void GetInfoText(int item, std::string& text) const;
 
+  // ---- Remote-control session ----------------------------------------------------------
+  // Keeps the settings and starts the session thread, which opens the port of the
+  // remote-control server with them and serves commands on this data set. Answers 1 when
+  // the thread started; 0 when it could not, or while a session thread still runs.
+  int StartRemoteSession(const VQRemoteSettings& settings);
+  // Ends the session: stops the server, waits for the session thread (serving the GUI
+  // thread's events and calls meanwhile, when called there) and closes the port. Returns
+  // promptly whatever the session is doing (opening, prompting, in a long command, ended).
+  // Answers the server's stop (0); 0 when no session was started.
+  int StopRemoteSession();
+  // 1 while the session thread runs (it ends by itself after a failed open or write).
+  int IsRemoteSessionRunning() const;
+
   // ---- Data files (core/VQDataFile.h) --------------------------------------------------
   // Writes the [HEADER] block at the file's position; answers 0. Write errors throw
   // CFileException.
@@ -376,9 +396,14 @@ class VQSystem {
   int WithDevice(int noDevice, F&& f);
   VQPlaneSettings* SelectedPlane();
   const VQPlaneSettings* SelectedPlane() const;
-  int LensPositionX() const;
+  struct LiveBeamInputs;
+  // Under m_focusLock.
+  int LensPositionXLocked() const;
+  int IsLensAtWaistLocked(int axis) const;
   int IsLensAtWaist(int axis) const;
-  void ComputeLiveBeamValues(const VQLiveData& live);
+  bool GetLiveBeamInputs(LiveBeamInputs& in) const;
+  void ComputeLiveBeamValues(const VQLiveData& live, const LiveBeamInputs& in);
+  void StopRemoteSessionIfServing();
   void DataGrabberLoop();
   static DWORD DataGrabberThreadProc(LPVOID system);
   void StopDataGrabber();
@@ -403,6 +428,10 @@ class VQSystem {
   // The records last handed to StoreLensRecord / StoreDetectorRecord.
   VQLensRecord m_lensRecord{};
   VQDetectorRecord m_detectorRecord{};
+  // Guards the focus data (m_points, m_results, the results and points flags, the
+  // propagation cursors, manual flags, scales and scale limit, the focus scan pair) and the
+  // working measurement settings.
+  mutable std::mutex m_focusLock;
   // Focus points; the [Options] flags RememberToDialog .. Resolution, AxisOffset.
   VQFocusPoints m_points;
   std::array<int, 8> m_options;
@@ -422,7 +451,7 @@ class VQSystem {
   int m_quickSave = 0;
   double m_wavelength;
   int m_wavelengthConfirmed = 0;
-  // Measurement settings, working then saved.
+  // Measurement settings, working (under m_focusLock) then saved.
   double m_clip[2];
   double m_savedClip[2];
   double m_widthAdjust;
@@ -443,15 +472,15 @@ class VQSystem {
   int m_liveDataAverage;
   int m_specialWeights;
   int m_msqrd;
-  // Serial settings.
-  int m_commBaud = 0;
-  int m_commStopBits = 0;
-  int m_commDataBits = 0;
-  int m_commParity = 0;
-  int m_commPort = 0;
-  // Results and focus points valid.
-  int m_hasResults = 0;
-  int m_hasFocusPoints = 0;
+  // Serial settings: what the serial-settings dialog starts from (9600,n,8,1 on COM1).
+  int m_commBaud = 9600;
+  int m_commStopBits = 1;
+  int m_commDataBits = 8;
+  int m_commParity = 5;
+  int m_commPort = 1;
+  // Results and focus points valid (written under m_focusLock).
+  std::atomic<int> m_hasResults{0};
+  std::atomic<int> m_hasFocusPoints{0};
   // Colours and font.
   COLORREF m_colorPlot;
   COLORREF m_colorBkgnd;
@@ -462,23 +491,23 @@ class VQSystem {
   // Alignment and profile (the beam-in-range flag is guarded by m_liveLock).
   int m_alignZoom = 1;
   int m_beamInRange = 1;
-  int m_alignLive = 1;
+  std::atomic<int> m_alignLive{1};
   int m_alignPane[2];
   int m_largeFontOption = 0;
   int m_profilePlane;
-  int m_profileLive = 1;
+  std::atomic<int> m_profileLive{1};
   int m_pinholeFound = 1;
   int m_profileShow;
   // Plane 0 reference, plane 1 focal.
   std::array<VQPlaneSettings, 2> m_planes{};
   // Power density.
   int m_powerDensityShow;
-  int m_powerCalibrated = 0;
-  float m_powerCalFactor = 0.0f;
-  float m_powerCalPower = 0.0f;
-  int m_powerCalUnit = -1;
-  int m_powerDensityLive = 1;
-  // Propagation display.
+  std::atomic<int> m_powerCalibrated{0};
+  std::atomic<float> m_powerCalFactor{0.0f};
+  std::atomic<float> m_powerCalPower{0.0f};
+  std::atomic<int> m_powerCalUnit{-1};
+  std::atomic<int> m_powerDensityLive{1};
+  // Propagation display (cursors, manual flags, scales and limit under m_focusLock).
   int m_propDataSelect = 1;
   int m_prop2DSelect = 1;
   int m_propDisplaySelect = 1;
@@ -505,7 +534,7 @@ class VQSystem {
   int m_pointingHours = 0;
   int m_pointingFullScale[2] = {0, 0};
   float m_transDistance = 0.0f;
-  int m_pointingData = 0;
+  std::atomic<int> m_pointingData{0};
   float m_pointingInterval = 0.0f;
   std::array<VQPointingValues, kPointingTableSize> m_pointingValues{};
   std::array<VQPointingValues, kPointingTableSize> m_pointingRelValues{};
@@ -519,7 +548,7 @@ class VQSystem {
   int m_profileSelect;
   int m_secMomAuxOption = 0;
   int m_secMomLive = 1;
-  int m_secMomData = 0;
+  std::atomic<int> m_secMomData{0};
   // File state.
   int m_modified = 0;
   int m_promptForName = 1;
@@ -534,6 +563,10 @@ class VQSystem {
   HANDLE m_grabber = nullptr;  // the data-grabber thread, joined by the destructor
   bool m_grabberStarted = false;
 };
+
+// The session thread of a remote-control session; its argument is the data set whose
+// StartRemoteSession started it.
+DWORD RemoteSessionThreadProc(LPVOID system);
 
 template <class F>
 int VQSystem::WithDevice(int noDevice, F&& f) {

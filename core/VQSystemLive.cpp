@@ -38,14 +38,28 @@ int VQSystem::GetLivePositions(float* frontX, float* frontY, float* rearX, float
   return 0;
 }
 
+// What the live beam values need of the focus data, copied under the focus-data lock
+// before the live buffer is locked (the two locks are never held together).
+struct VQSystem::LiveBeamInputs {
+  int axis = -1;
+  bool firstSegment = false;
+  float gamma = 0.0f;
+  float extZo = 0.0f;
+  float extZr = 0.0f;
+  float intZr = 0.0f;
+  double wavelength = 0.0;
+};
+
 int VQSystem::GetLiveScaledPositions(float* s0, float* s1, float* s2, float* s3) {
+  LiveBeamInputs in;
+  const bool compute = GetLiveBeamInputs(in);
   std::lock_guard<std::mutex> lock(m_liveLock);
   const float* s = m_front->scaled;
   *s0 = s[0];
   *s1 = s[1];
   *s2 = s[2];
   *s3 = s[3];
-  ComputeLiveBeamValues(*m_front);
+  if (compute) ComputeLiveBeamValues(*m_front, in);
   return 0;
 }
 
@@ -98,23 +112,36 @@ void VQSystem::GetLiveExternalDivergence(float* divergence) {
   *divergence = m_liveExtDiv;
 }
 
-// Runs under m_liveLock. The values stay as they are unless the lens stands at a waist
-// of valid results and every input gives a finite value.
-void VQSystem::ComputeLiveBeamValues(const VQLiveData& live) {
-  if (!m_hasResults || !(m_wavelength > 0.0)) return;
-  int axis = -1;
-  if (IsLensAtWaistX()) axis = 0;
-  else if (IsLensAtWaistY()) axis = 1;
-  else if (IsLensAtWaistR()) axis = 2;
-  if (axis < 0) return;
-  const float extZr = static_cast<float>(m_results.extZr[axis]);
-  const float intZr = static_cast<float>(m_results.intZr[axis]);
+// False when nothing is to be computed: no valid results, no wavelength, or the lens at
+// none of the three waists.
+bool VQSystem::GetLiveBeamInputs(LiveBeamInputs& in) const {
+  in.wavelength = m_wavelength;
+  if (!(in.wavelength > 0.0)) return false;
+  std::lock_guard<std::mutex> lock(m_focusLock);
+  if (!m_hasResults) return false;
+  if (IsLensAtWaistLocked(VQAXIS_X)) in.axis = 0;
+  else if (IsLensAtWaistLocked(VQAXIS_Y)) in.axis = 1;
+  else if (IsLensAtWaistLocked(VQAXIS_R)) in.axis = 2;
+  if (in.axis < 0) return false;
+  in.firstSegment = m_points.segment[in.axis] == 0;
+  in.gamma = static_cast<float>(m_results.gamma[in.axis]);
+  in.extZo = static_cast<float>(m_results.extZo[in.axis]);
+  in.extZr = static_cast<float>(m_results.extZr[in.axis]);
+  in.intZr = static_cast<float>(m_results.intZr[in.axis]);
+  return true;
+}
+
+// Runs under m_liveLock. The values stay as they are unless every input gives a finite value.
+void VQSystem::ComputeLiveBeamValues(const VQLiveData& live, const LiveBeamInputs& in) {
+  const int axis = in.axis;
+  const float extZr = in.extZr;
+  const float intZr = in.intZr;
   if (!(extZr > 0.0f) || !(intZr > 0.0f)) return;
 
   const float* s = live.scaled;
-  const float k = static_cast<float>(kPi / (m_wavelength / 1000000.0));
+  const float k = static_cast<float>(kPi / (in.wavelength / 1000000.0));
   const float c = kPlaneDistanceSquared;
-  const bool firstSegment = m_points.segment[axis] == 0;
+  const bool firstSegment = in.firstSegment;
   float w = 0.0f;
   float r = 0.0f;
   if (axis == 0) {
@@ -131,9 +158,9 @@ void VQSystem::ComputeLiveBeamValues(const VQLiveData& live) {
   }
   const float m2 = std::sqrt(std::fabs(r * r - w * w) / c) * k * w;
   const float int2Wo = 2.0f * w;
-  const float gamma = static_cast<float>(m_results.gamma[axis]);
+  const float gamma = in.gamma;
   const float ext2Wo = std::sqrt(gamma) * int2Wo;
-  const float extZo = static_cast<float>(m_results.extZo[axis]);
+  const float extZo = in.extZo;
   const float ext2We = std::sqrt(extZo * extZo / (extZr * extZr) + 1.0f) * ext2Wo;
   const float int2Wd = std::sqrt(c / (intZr * intZr) + 1.0f) * int2Wo;
   const float intDiv = 2.0f * m2 / (k * int2Wo) * 2000.0f;

@@ -121,6 +121,8 @@ const VQMenuItemRecord kContextMenu[] = {
     {0, ID_CTX_PROP_3D_HIDE, "Hide 3D &Plot"},
     {0, ID_CTX_PROP_CURSOR_ON, "&Cursor On"},
     {0, ID_CTX_PROP_CURSOR_OFF, "C&ursor Off"},
+    {0, ID_CTX_PROP_EXT_CURSOR_ON, "E&xternal Cursor On"},
+    {0, ID_CTX_PROP_EXT_CURSOR_OFF, "Exter&nal Cursor Off"},
     {S, 0, nullptr},
     {E, ID_CTX_PROP_MOVE_LENS, "&Move Lens to Cursor"},
 

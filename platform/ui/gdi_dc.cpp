@@ -85,14 +85,65 @@ bool DCImpl::CanDraw() {
   return true;
 }
 
-void DCImpl::WillFill(const QRect& r) {
-  if (target != Target::Memory || !s.bitmap || !s.bitmap->clearPending || !s.bitmap->image) return;
-  const QRect all = s.bitmap->image->rect();
-  const bool unclipped = !s.clip || (s.clip->rectCount() == 1 && s.clip->boundingRect().contains(all));
-  if (r.contains(all) && unclipped && !baseClip) s.bitmap->clearPending = false;
+bool DCImpl::CanDraw(const QRect& area) {
+  if (!painter) return false;
+  if (target == Target::Memory && s.bitmap) s.bitmap->ClearPixels(area);
+  return true;
+}
+
+QImage* DCImpl::DirectImage() {
+  if (!painter || !FastPaths() || !painter->transform().isIdentity()) return nullptr;
+  QImage* image = nullptr;
+  switch (target) {
+    case Target::Memory: image = s.bitmap && !s.bitmap->stock ? s.bitmap->image.get() : nullptr; break;
+    case Target::Device: image = dynamic_cast<QImage*>(device); break;
+    case Target::Painter: image = dynamic_cast<QImage*>(painter->device()); break;
+    default: break;
+  }
+  return image && DirectFormat(*image) ? image : nullptr;
+}
+
+bool DCImpl::ClipToRect(QRect& r) const {
+  for (const std::optional<QRegion>* clip : {&s.clip, &baseClip}) {
+    if (!*clip) continue;
+    if ((*clip)->rectCount() > 1) return false;
+    r &= (*clip)->boundingRect();
+  }
+  return true;
+}
+
+void DCImpl::FillDevice(const QRect& r, const QColor& color) {
+  if (r.isEmpty() || !painter) return;
+  QImage* image = DirectImage();
+  QRect area = r;
+  if (image && color.alpha() == 255 && painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+      ClipToRect(area)) {
+    area &= image->rect();
+    if (target == Target::Memory) FillBitmap(*s.bitmap, area, color.rgba());
+    else FillPixels(*image, area, color.rgba());
+    return;
+  }
+  CanDraw(r);
+  painter->fillRect(r, color);
 }
 
 const QImage* DCImpl::Image() const { return const_cast<DCImpl*>(this)->MutableImage(); }
+
+const QImage* DCImpl::PeekImage() const {
+  switch (target) {
+    case Target::Memory: return s.bitmap ? s.bitmap->image.get() : nullptr;
+    case Target::Device: return dynamic_cast<QImage*>(device);
+    case Target::Painter: return painter ? dynamic_cast<QImage*>(painter->device()) : nullptr;
+    default: return nullptr;
+  }
+}
+
+QImage* DCImpl::MutableImage(const QRect& area) {
+  if (target != Target::Memory) return MutableImage();
+  if (!s.bitmap) return nullptr;
+  s.bitmap->ClearPixels(area);
+  return s.bitmap->image.get();
+}
 
 QImage* DCImpl::MutableImage() {
   switch (target) {

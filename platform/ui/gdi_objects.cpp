@@ -191,13 +191,6 @@ std::shared_ptr<ObjectData> ObjectData::Make(ObjectKind kind) {
 
 ObjectData::~ObjectData() { LiveObjects().Erase(this); }
 
-void ObjectData::ClearPixels() {
-  if (!clearPending || !image) return;
-  clearPending = false;
-  // constBits: the image is not shared, and the bits must stay those a painter may hold.
-  std::memset(const_cast<uchar*>(image->constBits()), 0, static_cast<size_t>(image->sizeInBytes()));
-}
-
 void ObjectData::Adopt(CGdiObject* obj, std::shared_ptr<ObjectData> data) { obj->SetData(std::move(data)); }
 
 std::shared_ptr<ObjectData> StockObjectData(int index) {
@@ -727,7 +720,7 @@ std::shared_ptr<ObjectData> NewBitmap(int width, int height) {
   if (image->isNull()) return nullptr;  // not for sizes checked above
   auto d = ObjectData::Make(ObjectKind::Bitmap);
   d->image = std::move(image);
-  d->clearPending = dirty;
+  if (dirty) SetPending(*d, 0);  // black as new memory is, written when drawn on
   return d;
 }
 }  // namespace

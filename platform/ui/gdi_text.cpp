@@ -42,7 +42,8 @@ const FontEntry& DCImpl::Font() const {
   if (it == cache.end()) {
     if (cache.size() >= kFontCacheLimit) cache.clear();  // entries in use stay alive in their DCs
     const QFont font = MakeQFont(lf, height);
-    auto entry = std::make_shared<const FontEntry>(FontEntry{font, QFontMetrics(font), font.pixelSize(), {}});
+    auto entry =
+        std::make_shared<const FontEntry>(FontEntry{font, QFontMetrics(font), font.pixelSize(), {}, {}});
     it = cache.emplace(std::move(key), std::move(entry)).first;
   }
   fontCache = it->second;
@@ -64,6 +65,15 @@ void FontEntry::Draw(QPainter& p, int x, int top, const QString& text) const {
     it = texts.emplace(text, std::move(st)).first;
   }
   p.drawStaticText(QPoint(x, top), it->second);
+}
+
+int FontEntry::Advance(const QString& text) const {
+  auto it = advances.find(text);
+  if (it == advances.end()) {
+    if (advances.size() >= kTextCacheLimit) advances.clear();
+    it = advances.emplace(text, metrics.horizontalAdvance(text)).first;
+  }
+  return it->second;
 }
 
 QString DCImpl::Text(const char* text, int count) const { return ToQString(text, count); }
@@ -101,7 +111,7 @@ class Layout {
   }
 
   int Width(const QString& text) const {
-    if (!(format_ & DT_EXPANDTABS) || !text.contains(QLatin1Char('\t'))) return fm_.horizontalAdvance(text);
+    if (!(format_ & DT_EXPANDTABS) || !text.contains(QLatin1Char('\t'))) return fe_.Advance(text);
     int x = 0;
     int start = 0;
     for (int i = 0; i <= text.size(); ++i) {
@@ -263,10 +273,18 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
   const int answer = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))
                          ? d.LenToLogY(y0 + total - box.top())
                          : d.LenToLogY(total);
-  if (!d.CanDraw()) return answer;
+  if (!d.painter) return answer;
+  const bool clip = !(format & DT_NOCLIP);
+  if (clip) {
+    d.CanDraw(box);
+  } else {
+    // Glyphs may reach past their advance: a margin of a line's height around each line.
+    for (size_t i = 0; i < lines.size(); ++i)
+      d.CanDraw(QRect(box.left() - fm.height(), y0 + static_cast<int>(i) * lineHeight - fm.height(),
+                      width + widths[i] + 2 * fm.height(), 3 * lineHeight));
+  }
 
   QPainter& p = *d.painter;
-  const bool clip = !(format & DT_NOCLIP);
   if (clip) {
     QRegion region(box);
     if (d.s.clip) region = region.intersected(*d.s.clip);
@@ -324,7 +342,8 @@ BOOL CDC::TextOut(int x, int y, LPCSTR text, int count) {
     if (right) d.s.current.x = d.UnmapX(dx);
     else if (!center) d.s.current.x = d.UnmapX(dx + lw);
   }
-  if (!d.CanDraw()) return FALSE;
+  if (!d.CanDraw(QRect(dx - fm.height(), top - fm.height(), lw + 2 * fm.height(), 3 * fm.height())))
+    return FALSE;
   QPainter& p = *d.painter;
   if (d.s.bkMode == OPAQUE && lw > 0)
     p.fillRect(QRect(dx, top, lw, fm.height()), vqgdi::ToQColor(d.s.bkColor));

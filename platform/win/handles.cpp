@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win/serial.h"
+
 namespace vqwin {
 namespace {
 
@@ -17,8 +19,14 @@ struct Registry {
 };
 
 // Leaked on purpose: handles may be closed from static destructors of other objects.
+// Serial ports are built in: "COMn" and "\\.\COMn" (serial.h).
 Registry& Reg() {
-  static Registry* r = new Registry;
+  static Registry* r = [] {
+    auto* reg = new Registry;
+    reg->namespaces.emplace_back("COM", &OpenSerialPort);
+    reg->namespaces.emplace_back("\\\\.\\COM", &OpenSerialPort);
+    return reg;
+  }();
   return *r;
 }
 

@@ -94,7 +94,12 @@ TEST(SystemDefaults, FreshDataSet) {
       {"remember", &VQSystem::GetRememberToDialog, 1},
       {"resolution", &VQSystem::GetResolutionCheck, 1},
       {"axis offset option", &VQSystem::GetAxisOffsetEnabled, 0},
-      {"baud", &VQSystem::GetCommBaudRate, 0},
+      // The serial settings start as the serial-settings dialog shows them: 9600,n,8,1 on COM1.
+      {"baud", &VQSystem::GetCommBaudRate, 9600},
+      {"port", &VQSystem::GetCommPort, 1},
+      {"stop bits", &VQSystem::GetCommStopBits, 1},
+      {"data bits", &VQSystem::GetCommDataBits, 8},
+      {"parity", &VQSystem::GetCommParity, 5},
       {"prompt for name", &VQSystem::GetPromptForName, 1},
       {"prompt for notes", &VQSystem::GetPromptForNotes, 1},
   };

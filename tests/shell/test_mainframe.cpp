@@ -42,7 +42,7 @@ TEST(MainFrameTest, StatusPanesShowTheCurrentDataSetWithTheirTips) {
     const char* text;
     const char* tip;
   } cases[] = {
-      {ID_INDICATOR_BAUD, "0 baud", "Baud rate of the remote-control port"},
+      {ID_INDICATOR_BAUD, "9600 baud", "Baud rate of the remote-control port"},
       {ID_INDICATOR_OPTICS, "f 25.40 mm  632.8 nm", "Focal length and wavelength"},
       {ID_INDICATOR_HEAD, "Head VQ-1042", "Scan head, serial number VQ-1042"},
       {ID_INDICATOR_LENS, "Singlet Singlet f250", "Lens, serial number L-77"},

@@ -18,6 +18,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/private/gdi_qt.h"
+#include "platform/ui/private/gdi_tiles.h"
 #include "platform/ui/recdc.h"
 
 namespace vqgdi {
@@ -51,6 +52,12 @@ void JoinRecording(DCImpl& d, const DCImpl& from);  // nearest, halves away from
 std::shared_ptr<ObjectData> StockObjectData(int index);
 std::shared_ptr<ObjectData> StockBitmapData();
 
+// A shape relative to its bounds, for the cache of rasterised shapes (gdi_draw.cpp).
+struct ShapeKey {
+  std::vector<int> values;
+  bool operator==(const ShapeKey& o) const { return values == o.values; }
+};
+
 // Device capabilities of a DC that is not the screen (printers and their compatible DCs).
 struct DeviceCaps {
   int technology = DT_RASDISPLAY;
@@ -83,9 +90,12 @@ struct FontEntry {
   QFontMetrics metrics;
   int pixelSize;  // the em height in device pixels
   mutable std::unordered_map<QString, QStaticText> texts;
+  mutable std::unordered_map<QString, int> advances;
 
   // Draws text with the top of its cell at (x, top).
   void Draw(QPainter& p, int x, int top, const QString& text) const;
+  // The text's advance in device pixels (shaping a text costs more than drawing it).
+  int Advance(const QString& text) const;
 };
 
 struct DCImpl {
@@ -144,13 +154,21 @@ struct DCImpl {
   void BeginOn(QPaintDevice* dev);  // an own painter on dev
   void SetupPainter();
   void BindBitmap();  // memory DCs: paint on the selected bitmap
-  // Whether there is something to draw on (clearing a new bitmap first where needed).
+  // Whether there is something to draw on; a bitmap's pending pixels are written first,
+  // all of them or those of the device area that the drawing touches.
   bool CanDraw();
-  // Takes note of an opaque fill of device rectangle r: when it covers a whole new bitmap,
-  // the bitmap's own clearing is not needed.
-  void WillFill(const QRect& r);
+  bool CanDraw(const QRect& area);
   const QImage* Image() const;  // the pixels this DC draws on, when it has them
   QImage* MutableImage();
+  QImage* MutableImage(const QRect& area);  // writing the pending pixels of that area only
+  const QImage* PeekImage() const;          // pending pixels left as they are
+  // The image the direct pixel paths may write (32-bit, fast paths on), pending pixels left
+  // as they are; null when there is none.
+  QImage* DirectImage();
+  // The device rectangle r within the clip; false when the clip is not one rectangle.
+  bool ClipToRect(QRect& r) const;
+  // An opaque or painter fill of device rectangle r with the painter's current mode.
+  void FillDevice(const QRect& r, const QColor& color);
   int Caps(int index) const;
   DeviceCaps CurrentCaps() const;
 
@@ -176,13 +194,26 @@ struct DCImpl {
   QColor BrushColor() const;
   // A shape drawn by draw with the selected pen and brush set on the painter it is given;
   // bounds holds the shape without the pen.
-  void DrawShape(const QRect& bounds, const std::function<void(QPainter&)>& draw);
+  // draw(painter, at) draws the shape with the top-left of bounds at at. With a key (the
+  // shape relative to its bounds) the shape is kept as runs of pixels for its next use;
+  // withBrush false leaves the brush out.
+  void DrawShape(const QRect& bounds, const std::function<void(QPainter&, QPoint)>& draw,
+                 const ShapeKey* key = nullptr, bool withBrush = true);
+  // The kept runs of a shape (rasterised on first use) straight into the image: the
+  // shape's bounds at (spread, spread) of touched. False when the DC, its clip or its ROP2
+  // does not allow it.
+  bool DrawRuns(const QRect& touched, int spread, const QPen& pen, const QBrush& brush, const ShapeKey& key,
+                const std::function<void(QPainter&, QPoint)>& draw);
+  static constexpr int kMaxKeyedPoints = 16;  // longer strokes are not kept
   // Lines through the points with the selected pen (GDI's pixels: the end point left out).
   void DrawLines(const QPoint* points, int count);
   static constexpr int kNarrowWide = 3;  // wide pens up to this width draw as parallel lines
   void SetRop(bool applies);             // the composition of ROP2 for pen and brush drawing
   void ResetRop();
 
+  // A transfer of source's device rectangle from to the same-sized to, pixel by pixel
+  // without a painter; false when the DCs or the clip do not allow it.
+  bool CopyDirect(DCImpl& source, const QRect& from, const QRect& to);
   // Draws an image with its transparency at logical (x, y), scaled to cx x cy device
   // pixels (0: the image's own size).
   bool DrawImage(int x, int y, const QImage& image, int cx = 0, int cy = 0);

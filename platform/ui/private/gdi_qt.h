@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ui/gdi.h"
+#include "platform/ui/private/gdi_tiles.h"
 
 class QPrinter;
 
@@ -32,10 +33,16 @@ struct ObjectData : std::enable_shared_from_this<ObjectData> {
   std::shared_ptr<QImage> image;       // bitmaps: Format_RGB32
   RECT region{};                       // regions: device units
   const void* selectedInto = nullptr;  // bitmaps: the memory DC that draws on them
-  bool clearPending = false;           // bitmaps: black, but the pixels not yet cleared
+  // Bitmaps: tiles whose pixels are not written yet, each standing for one colour (a new
+  // bitmap is black, a fill of whole tiles only notes its colour); null when every pixel
+  // is written. The tiles are written when something draws on them or reads them.
+  std::unique_ptr<PendingTiles> tiles;
 
-  // Clears the pixels of a bitmap whose clearing was put off.
+  // Writes the pixels of the pending tiles (all, or those that meet the device rectangle).
   void ClearPixels();
+  void ClearPixels(const QRect& area);
+  // The same for pixels x0..x1 - 1 of row y (inside the image).
+  void ClearRun(int y, int x0, int x1);
 
   // The record of a live handle; null for null, stale or foreign handles.
   static ObjectData* FromHandle(HGDIOBJ h);
