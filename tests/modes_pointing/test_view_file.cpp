@@ -65,7 +65,7 @@ class OpenedFile {
     m_current(&system);
     view = make();
     view->OnInitialUpdate();
-    CStdioFile file(path.c_str(), CFile::modeRead);
+    CStdioFile file(path.c_str(), CFile::modeRead | CFile::shareDenyWrite);
     view->SendMessage(VQM_READDATAFILE, 0, reinterpret_cast<LPARAM>(&file));
     (void)test;
   }

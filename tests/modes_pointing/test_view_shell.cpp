@@ -85,7 +85,7 @@ TEST(PointingInTheProgram, AFileModeOfTypeThreeShowsTheFile) {
   ASSERT_NE(panel, nullptr);
   ASSERT_NE(table, nullptr);
   plot->OnInitialUpdate();
-  CStdioFile file(path.c_str(), CFile::modeRead);
+  CStdioFile file(path.c_str(), CFile::modeRead | CFile::shareDenyWrite);
   plot->SendMessage(VQM_READDATAFILE, 0, reinterpret_cast<LPARAM>(&file));
   panel->OnInitialUpdate();
   table->OnInitialUpdate();
