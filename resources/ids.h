@@ -6,6 +6,7 @@
 #include "resources/ids_dialogs.h"
 #include "resources/ids_draw.h"
 #include "resources/ids_frame.h"
+#include "resources/ids_pointing.h"
 #include "resources/ids_small.h"
 #include "resources/ids_strings.h"
 #include "resources/ids_ui.h"

@@ -6,6 +6,7 @@
 #include "resources/res_accessories.h"
 #include "resources/res_dialogs.h"
 #include "resources/res_frame.h"
+#include "resources/res_pointing.h"
 #include "resources/res_prop.h"
 #include "resources/res_small.h"
 #include "resources/res_views.h"
@@ -35,6 +36,7 @@ const void* FindItem(unsigned type, unsigned id, unsigned* size) {
   if (const void* d = FindDialogResource(type, id, size)) return d;
   if (const void* d = FindSmallDialogResource(type, id, size)) return d;
   if (const void* d = FindViewResource(type, id, size)) return d;
+  if (const void* d = FindPointingResource(type, id, size)) return d;
   if (const void* d = FindPropResource(type, id, size)) return d;
   if (const void* d = FindAccessoryResource(type, id, size)) return d;
   return FindFrameResource(type, id, size);

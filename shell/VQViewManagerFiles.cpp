@@ -99,7 +99,20 @@ void VQViewManager::BuildOpenFileMenu(CMenu* pPopup) {
 }
 
 void VQViewManager::OnFileSave() {
-  if (GetMode() == VQMODE_USERSETUP) return;
+  const int mode = GetMode();
+  if (mode == VQMODE_USERSETUP) return;
+  // A pointing run saves what it has once it is over, and only when there is one.
+  if (mode == VQMODE_POINTING) {
+    VQSystem* live = GetSystem(0);
+    if (live && live->IsPointingRunning()) {
+      ShowMessage(IDS_SAVE_POINTING_RUNNING, MB_ICONWARNING, VQMSG_NOHELP, VQMSG_SHOW);
+      return;
+    }
+    if (live && !live->HasPointingData()) {
+      ShowMessage(IDS_SAVE_NO_POINTING, MB_ICONWARNING, VQMSG_NOHELP, VQMSG_SHOW);
+      return;
+    }
+  }
   ShowNotAvailable("Saving data files");
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/cmdui.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/private/dlg_impl.h"
 #include "platform/ui/private/uiqt.h"
 #include "platform/ui/private/wnd_impl.h"
 #include "platform/ui/uicore.h"
@@ -179,6 +180,9 @@ BOOL CWnd::DestroyWindow() {
   HWND self = m_hWnd;
 
   if (vqui::g_capture == self) ReleaseCapture();
+  // A modal window destroyed under its loop (its owner went) ends the loop as a cancel,
+  // instead of leaving the program in a loop with no window.
+  vqui::EndModalWindow(this, IDCANCEL);
   vqui::DispatchToWindow(this, WM_DESTROY, 0, 0);
 
   // Children, then the windows this one owns.

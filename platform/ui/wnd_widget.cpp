@@ -162,7 +162,9 @@ void OuterWidget::resizeEvent(QResizeEvent*) {
 
 void OuterWidget::closeEvent(QCloseEvent* e) {
   e->ignore();  // the window decides (WM_CLOSE's default destroys it)
-  if (impl && impl->wnd) DispatchInput(impl->wnd, WM_CLOSE, 0, 0);
+  // A disabled window (the owner of a running modal dialog) takes no input, the window
+  // manager's close included: closing it would pull the frame away under the dialog.
+  if (impl && impl->wnd && impl->wnd->IsWindowEnabled()) DispatchInput(impl->wnd, WM_CLOSE, 0, 0);
 }
 
 void OuterWidget::changeEvent(QEvent* e) {
@@ -362,7 +364,7 @@ void ClientWidget::contextMenuEvent(QContextMenuEvent* e) {
 
 void ClientWidget::closeEvent(QCloseEvent* e) {
   e->ignore();
-  if (impl && impl->wnd) DispatchInput(impl->wnd, WM_CLOSE, 0, 0);
+  if (impl && impl->wnd && impl->wnd->IsWindowEnabled()) DispatchInput(impl->wnd, WM_CLOSE, 0, 0);
 }
 
 // Geometry changes that Qt made (a user resizing a top-level window) reach the window as

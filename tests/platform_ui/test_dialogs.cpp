@@ -9,6 +9,7 @@
 
 #include "platform/ui/dlgdriver.h"
 #include "platform/ui/grab.h"
+#include "platform/ui/private/uiqt.h"
 #include "platform/ui/ui.h"
 #include "tests/platform_ui/support_ui.h"
 #include "tests/support/artefacts.h"
@@ -304,3 +305,27 @@ TEST_F(DialogTest, AMissingTemplateAnswersMinusOneWithoutAModal) {
 }
 
 }  // namespace
+
+// The owner of a modal dialog is disabled: the window manager's close does not reach it.
+// Should the owner go all the same, the dialog's loop ends instead of running on without
+// a window.
+TEST_F(DialogTest, AModalDialogSurvivesACloseOfItsOwnerAndEndsWhenTheOwnerGoes) {
+  vqtest::Watchdog dog(30, "owner closed under a dialog");
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
+  frame->ShowWindow(SW_SHOW);
+  HWND frameHandle = frame->m_hWnd;
+  SettingsDlg dlg;
+  dlg.m_pParentWnd = frame;
+  vqtest::ScriptedModals modals;
+  bool ownerKeptThroughClose = false;
+  WhenShown(modals, dlg, [&](vqui::ModalRun&) {
+    vqui::OuterWidgetOf(frame)->close();  // as the window manager closes a window
+    vqui::ProcessPendingEvents();
+    ownerKeptThroughClose = CWnd::FromHandle(frameHandle) != nullptr && dlg.IsWindowVisible();
+    frame->DestroyWindow();
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(ownerKeptThroughClose);
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
